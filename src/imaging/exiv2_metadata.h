@@ -1,0 +1,23 @@
+#pragma once
+
+#include <exiv2/exiv2.hpp>
+
+#include "imaging/image_properties.h"
+
+// Moves metadata between the metadata library's records and the groups of a
+// properties dictionary. Only descriptive tags travel: the tags that describe
+// a file's own layout (its size, strips, compression, thumbnail) belong to
+// the file that is written, not to the one that was read.
+namespace Exiv2Metadata {
+
+// Makes the library safe to use from several threads; call before any other use.
+void initialise();
+
+void readGroups(const Exiv2::Image& image, ImageProperties& properties);
+// Replaces the image's metadata by the groups of `properties`. Values the
+// library cannot parse for their tag are left out.
+void writeGroups(const ImageProperties& properties, Exiv2::Image& image);
+
+int orientationOf(const Exiv2::Image& image);  // 0 when the file has none
+
+}  // namespace Exiv2Metadata

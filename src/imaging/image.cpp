@@ -1,0 +1,26 @@
+#include "imaging/image.h"
+
+#include <cstring>
+
+Image::Image(cv::Mat rgbaPremultiplied) : Image(rgbaPremultiplied, QSizeF(rgbaPremultiplied.cols, rgbaPremultiplied.rows)) {}
+
+Image::Image(cv::Mat rgbaPremultiplied, QSizeF pointSize) : pixels_(std::move(rgbaPremultiplied)), pointSize_(pointSize) {
+    CV_Assert(pixels_.empty() || pixels_.type() == CV_8UC4);
+    if (pixels_.empty()) pointSize_ = QSizeF();
+}
+
+Image Image::fromQImage(const QImage& image) {
+    if (image.isNull()) return {};
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    cv::Mat pixels(rgba.height(), rgba.width(), CV_8UC4);
+    for (int y = 0; y < rgba.height(); ++y) std::memcpy(pixels.ptr(y), rgba.constScanLine(y), size_t(rgba.width()) * 4);
+    return Image(pixels);
+}
+
+QImage Image::toQImage() const {
+    if (isNull()) return {};
+    auto* keeper = new cv::Mat(pixels_);
+    return QImage(
+        static_cast<const uchar*>(keeper->data), keeper->cols, keeper->rows, int(keeper->step), QImage::Format_RGBA8888_Premultiplied,
+        [](void* mat) { delete static_cast<cv::Mat*>(mat); }, keeper);
+}

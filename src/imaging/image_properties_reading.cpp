@@ -1,0 +1,63 @@
+#include <QColorSpace>
+#include <QImageReader>
+
+#include "imaging/exiv2_metadata.h"
+#include "imaging/image_file_service.h"
+
+namespace {
+
+using namespace ImageProperty;
+
+double rational(const Exiv2::ExifData& exif, const char* key) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    return it != exif.end() && it->count() > 0 ? double(it->toFloat()) : 0.0;
+}
+
+// Resolution as dots per inch; files without one are taken as 72 dpi.
+void addResolution(const Exiv2::ExifData& exif, ImageProperties& properties) {
+    const auto unit = exif.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
+    const double perInch = unit != exif.end() && unit->toLong() == 3 ? 2.54 : 1.0;
+    const double x = rational(exif, "Exif.Image.XResolution"), y = rational(exif, "Exif.Image.YResolution");
+    properties.insert(kDPIWidth, x > 0 ? x * perInch : 72.0);
+    properties.insert(kDPIHeight, y > 0 ? y * perInch : 72.0);
+}
+
+void addProfile(Exiv2::Image& image, ImageProperties& properties) {
+    if (!image.iccProfileDefined()) return;
+    const Exiv2::DataBuf* icc = image.iccProfile();
+    const QByteArray bytes(reinterpret_cast<const char*>(icc->pData_), qsizetype(icc->size_));
+    properties.insert(kICCProfile, bytes);
+    const QString name = QColorSpace::fromIccProfile(bytes).description();
+    if (!name.isEmpty()) properties.insert(kProfileName, name);
+}
+
+void addMetadata(const QString& path, ImageProperties& properties) {
+    Exiv2Metadata::initialise();
+    try {
+        auto image = Exiv2::ImageFactory::open(path.toStdString());
+        image->readMetadata();
+        const int orientation = Exiv2Metadata::orientationOf(*image);
+        if (orientation > 0) properties.insert(kOrientation, orientation);
+        addResolution(image->exifData(), properties);
+        addProfile(*image, properties);
+        Exiv2Metadata::readGroups(*image, properties);
+    } catch (const std::exception&) {
+        // A format the library does not know still has its size.
+    }
+}
+
+}  // namespace
+
+namespace ImageFileService {
+
+ImageProperties properties(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    if (!stored.isValid()) return {};
+    ImageProperties properties{{kPixelWidth, stored.width()}, {kPixelHeight, stored.height()}};
+    addMetadata(path, properties);
+    return properties;
+}
+
+}  // namespace ImageFileService

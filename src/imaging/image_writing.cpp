@@ -1,0 +1,140 @@
+#include <QBuffer>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "imaging/exiv2_metadata.h"
+#include "imaging/gif_encoder.h"
+#include "imaging/image_file_service.h"
+#include "imaging/jpeg_codec.h"
+#include "imaging/pixel_layout.h"
+#include "imaging/png_encoder.h"
+
+namespace {
+
+using namespace ImageFileService;
+using namespace ImageProperty;
+
+constexpr double kDefaultQuality = 0.9;
+constexpr int kDefaultPngLevel = 6;
+
+double qualityOf(const ImageProperties& properties) {
+    return properties.value(kCGImageDestinationLossyCompressionQuality, kDefaultQuality).toDouble();
+}
+
+// Opaque pixels are handed over as RGBX so that writers store three channels.
+QByteArray encodeWithQt(const Raster& raster, const char* format, int compression) {
+    const auto layout = PixelLayout::isOpaque(raster) ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888_Premultiplied;
+    const QImage view(static_cast<const uchar*>(raster.data), raster.cols, raster.rows, qsizetype(raster.step), layout);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QImageWriter writer(&buffer, format);
+    writer.setCompression(compression);
+    return writer.write(view) ? bytes : QByteArray();
+}
+
+QByteArray encodeJpeg2000(const Raster& raster) {
+    cv::Mat bgr;
+    if (PixelLayout::isOpaque(raster))
+        cv::cvtColor(raster, bgr, cv::COLOR_RGBA2BGR);
+    else
+        cv::cvtColor(PixelLayout::unpremultiplied(raster), bgr, cv::COLOR_RGBA2BGRA);
+    std::vector<uchar> bytes;
+    try {
+        if (!cv::imencode(".jp2", bgr, bytes)) return {};
+    } catch (const cv::Exception&) {
+        return {};
+    }
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+QByteArray encode(const QString& type, const Raster& raster, const ImageProperties& properties) {
+    if (type == kUTTypePNG)
+        return PngEncoder::encode(raster, properties.value(kPNGCompressionLevel, kDefaultPngLevel).toInt(),
+                                  properties.value(kICCProfile).toByteArray());
+    if (type == kUTTypeJPEG) return JpegCodec::encode(raster, qualityOf(properties));
+    if (type == kUTTypeTIFF) {
+        const int compression = properties.value(kTIFFDictionary).toMap().value(kCGImagePropertyTIFFCompression).toInt();
+        return encodeWithQt(raster, "tiff", compression == kTIFFCompressionLZW ? 1 : 0);
+    }
+    if (type == kUTTypeBMP) return encodeWithQt(raster, "bmp", 0);
+    if (type == kUTTypeGIF) return GifEncoder::encode(raster);
+    if (type == kUTTypeJPEG2000) return encodeJpeg2000(raster);
+    return {};
+}
+
+bool carriesMetadata(const ImageProperties& properties) {
+    for (const QString& key : {kOrientation, kICCProfile, kExifDictionary, kTIFFDictionary, kGPSDictionary,
+                               kIPTCDictionary, kXMPDictionary})
+        if (properties.contains(key)) return true;
+    return false;
+}
+
+void writeLayout(const ImageProperties& properties, QSize size, Exiv2::Image& image) {
+    Exiv2::ExifData& exif = image.exifData();
+    const int orientation = properties.value(kOrientation).toInt();
+    if (orientation > 0) exif["Exif.Image.Orientation"] = uint16_t(orientation);
+    // The dimensions the source recorded would now describe another picture.
+    if (properties.value(kExifDictionary).toMap().contains(QStringLiteral("PixelXDimension"))) {
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+    }
+    // An encoder that embedded the profile itself also named it properly.
+    const QByteArray icc = properties.value(kICCProfile).toByteArray();
+    if (!icc.isEmpty() && !image.iccProfileDefined()) {
+        Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.constData()), long(icc.size()));
+        image.setIccProfile(profile, false);
+    }
+}
+
+// Metadata is written into the encoded bytes in memory, so that the file on
+// disk is written once, whole.
+QByteArray withMetadata(const QByteArray& encoded, const ImageProperties& properties, QSize size) {
+    Exiv2Metadata::initialise();
+    try {
+        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), long(encoded.size()));
+        image->readMetadata();
+        Exiv2Metadata::writeGroups(properties, *image);
+        writeLayout(properties, size, *image);
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        io.seek(0, Exiv2::BasicIo::beg);
+        const Exiv2::DataBuf bytes = io.read(io.size());
+        return QByteArray(reinterpret_cast<const char*>(bytes.pData_), qsizetype(bytes.size_));
+    } catch (const std::exception&) {
+        return encoded;  // the picture matters more than its metadata
+    }
+}
+
+bool holdsMetadata(const QString& type) {
+    return type == kUTTypePNG || type == kUTTypeJPEG || type == kUTTypeTIFF || type == kUTTypeJPEG2000;
+}
+
+// Every byte must reach the temporary file before it replaces the destination;
+// a short write (a full disk) abandons it and leaves the destination alone.
+bool saveWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace
+
+namespace ImageFileService {
+
+bool writeRaster(const QString& path, const QString& typeIdentifier, const Raster& raster,
+                 const ImageProperties& properties) {
+    if (raster.empty() || raster.type() != CV_8UC4) return false;
+    QByteArray bytes = encode(typeIdentifier, raster, properties);
+    if (bytes.isEmpty()) return false;
+    if (holdsMetadata(typeIdentifier) && carriesMetadata(properties))
+        bytes = withMetadata(bytes, properties, QSize(raster.cols, raster.rows));
+    return saveWhole(path, bytes);
+}
+
+}  // namespace ImageFileService

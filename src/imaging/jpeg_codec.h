@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+#include <opencv2/core.hpp>
+
+// Direct libjpeg-turbo paths: decoding straight into RGBA rows and encoding
+// from them saves the conversion passes of the generic reader and writer,
+// and the decoder tells a file cut short from a whole one.
+namespace JpegCodec {
+
+enum class Decoded { Ok, NotHandled, Damaged };
+
+// Decodes a YCbCr, RGB or grey JPEG into opaque RGBA (as stored, orientation
+// not applied). Other colour spaces (CMYK) give NotHandled; a file that ends
+// before its last scan, or that libjpeg cannot decode, gives Damaged.
+Decoded decode(const QByteArray& file, cv::Mat& rgba);
+
+// Encodes RGBA (alpha ignored) at quality 0.0 to 1.0. Empty on failure.
+QByteArray encode(const cv::Mat& rgba, double quality);
+
+}  // namespace JpegCodec

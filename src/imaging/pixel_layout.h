@@ -1,0 +1,15 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+// Conversions between the editor's RGBA premultiplied pixels and the layouts
+// that encoders take.
+namespace PixelLayout {
+
+bool isOpaque(const cv::Mat& rgba);
+// Straight (non-premultiplied) RGBA.
+cv::Mat unpremultiplied(const cv::Mat& rgbaPremultiplied);
+// Premultiplies straight RGBA in place.
+void premultiply(cv::Mat& rgba);
+
+}  // namespace PixelLayout

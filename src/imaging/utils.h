@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <vector>
+
+#include "imaging/image.h"
+#include "imaging/raster.h"
+
+// The shared image utility service: raster operations used throughout the
+// editor and the writer of its temporary files. Rectangles are in the
+// source's points with the origin at its top left.
+class Utils {
+public:
+    static Utils& sharedUtils();
+
+    // The image's pixels as writers take them; no raster for no image.
+    Raster getCgiImageRef(const Image& image) const;
+    // A copy of the pixels, RGBA premultiplied, rows packed.
+    std::vector<unsigned char> NSImageToCharByteArray(const Image& image) const;
+    // The image drawn over transparency with opacity `factor`; an empty image is returned as it is.
+    Image getTransparentImageFromImage(const Image& image, float factor) const;
+    // The image redrawn at `newSize`, resampled with area averaging when it
+    // shrinks and bicubically when it grows. As drawing it at another size
+    // would, this also gives `image` (the caller's own variable, not other
+    // copies of the picture) the new point size. The same image when the size
+    // is already `newSize`; no image for no image.
+    Image scaleImage(Image& image, QSizeF newSize) const;
+    // The part of the image inside `rect` on a canvas of the rectangle's size;
+    // what lies outside the image stays transparent.
+    Image cropImage(const Image& image, QRectF rect) const;
+    // As cropImage, checking only that the rectangle is not empty.
+    Image cropImageWithCropRect(const Image& image, QRectF rect) const;
+    // The image scaled to the width of `size` and cut to the middle band of its height.
+    Image getScaleToCenterImageFormImage(const Image& image, QSizeF size) const;
+
+    // Writes a temporary file: 0 JPEG (quality 0.7), 1 TIFF (LZW), 2 BMP,
+    // 3 GIF, 4 PNG (stored, these files live for one step), 5 JPEG 2000.
+    // Any other code writes nothing; nothing is reported.
+    void saveImageInSelectedFormat(int code, const QString& path, const Raster& raster) const;
+
+private:
+    Utils() = default;
+};

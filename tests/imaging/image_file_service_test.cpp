@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <exiv2/exiv2.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <set>
+
+#include "imaging/image_file_service.h"
+#include "support/image_files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace ImageProperty;
+
+struct WritableType {
+    std::string name;
+    QString type;
+    ImageProperties options;
+    double maxMeanError;  // per channel, over the colour channels
+    double maxError;
+};
+void PrintTo(const WritableType& t, std::ostream* os) { *os << t.name; }
+
+double meanError(const cv::Mat& a, const cv::Mat& b) { return cv::norm(a, b, cv::NORM_L1) / double(a.total() * 3); }
+
+cv::Mat colour(const cv::Mat& rgba) {
+    cv::Mat rgb;
+    cv::cvtColor(rgba, rgb, cv::COLOR_RGBA2RGB);
+    return rgb;
+}
+
+class RoundTrip : public ::testing::TestWithParam<WritableType> {};
+
+TEST_P(RoundTrip, LoadsBackWithinTheFormatsError) {
+    const WritableType& t = GetParam();
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.file("out"));
+    // Lossless types get sharp detail; lossy ones a photograph-like gradient.
+    const cv::Mat source = t.maxError == 0 ? fixtures::asymmetricRgba(37, 53) : fixtures::smoothRgba(64, 96);
+    ASSERT_TRUE(ImageFileService::writeRaster(path, t.type, source, t.options));
+    const Image loaded = ImageFileService::load(path);
+    ASSERT_FALSE(loaded.isNull());
+    ASSERT_EQ(loaded.pixelSize(), QSize(source.cols, source.rows));
+    EXPECT_LE(meanError(colour(loaded.pixels()), colour(source)), t.maxMeanError);
+    EXPECT_LE(cv::norm(loaded.pixels(), source, cv::NORM_INF), t.maxError);
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files), QStringList{"out"}) << "temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, RoundTrip,
+    ::testing::Values(
+        WritableType{"png", ImageFileService::kUTTypePNG, {}, 0, 0},
+        WritableType{"png_stored", ImageFileService::kUTTypePNG, {{kPNGCompressionLevel, 0}}, 0, 0},
+        WritableType{"tiff_lzw", ImageFileService::kUTTypeTIFF,
+                     {{kTIFFDictionary, QVariantMap{{kCGImagePropertyTIFFCompression, 5}}}}, 0, 0},
+        WritableType{"bmp", ImageFileService::kUTTypeBMP, {}, 0, 0},
+        WritableType{"jpeg_q90", ImageFileService::kUTTypeJPEG, {{kCGImageDestinationLossyCompressionQuality, 0.9}}, 1.0, 8},
+        WritableType{"gif", ImageFileService::kUTTypeGIF, {}, 2.0, 16}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(RoundTrip, GifHasAtMost256Colours) {
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.file("many.gif"));
+    const cv::Mat source = fixtures::asymmetricRgba(120, 200);  // thousands of colours
+    ASSERT_TRUE(ImageFileService::writeRaster(path, ImageFileService::kUTTypeGIF, source, {}));
+    const cv::Mat loaded = ImageFileService::load(path).pixels();
+    ASSERT_FALSE(loaded.empty());
+    std::set<uint32_t> colours;
+    for (auto it = loaded.begin<cv::Vec4b>(); it != loaded.end<cv::Vec4b>(); ++it)
+        colours.insert(uint32_t((*it)[0]) << 16 | uint32_t((*it)[1]) << 8 | (*it)[2]);
+    EXPECT_LE(colours.size(), 256u);
+    EXPECT_LE(meanError(colour(loaded), colour(source)), 12.0);
+}
+
+TEST(RoundTrip, TiffIsLzwCompressedWhenAskedFor) {
+    TempDir dir;
+    for (const int compression : {5, 1}) {
+        const std::string path = dir.file("c" + std::to_string(compression) + ".tiff");
+        const ImageProperties options{{kTIFFDictionary, QVariantMap{{kCGImagePropertyTIFFCompression, compression}}}};
+        ASSERT_TRUE(ImageFileService::writeRaster(QString::fromStdString(path), ImageFileService::kUTTypeTIFF,
+                                                  fixtures::asymmetricRgba(20, 30), options));
+        auto image = Exiv2::ImageFactory::open(path);
+        image->readMetadata();
+        EXPECT_EQ(image->exifData()["Exif.Image.Compression"].toLong(), compression);
+    }
+}
+
+TEST(RoundTrip, Jpeg2000IsReadableByOpenCv) {
+    TempDir dir;
+    const std::string path = dir.file("out.jp2");
+    const cv::Mat source = fixtures::smoothRgba(40, 60);
+    ASSERT_TRUE(ImageFileService::writeRaster(QString::fromStdString(path), ImageFileService::kUTTypeJPEG2000, source, {}));
+    const cv::Mat read = cv::imread(path, cv::IMREAD_COLOR);
+    ASSERT_EQ(read.size(), source.size());
+    cv::Mat rgb;
+    cv::cvtColor(read, rgb, cv::COLOR_BGR2RGB);
+    EXPECT_LE(meanError(rgb, colour(source)), 1.0);
+}
+
+TEST(RoundTrip, TranslucentPixelsKeepTheirAlpha) {
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.file("alpha.png"));
+    cv::Mat source = fixtures::asymmetricRgba(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            cv::Vec4b& p = source.at<cv::Vec4b>(y, x);
+            p[3] = uchar(x * 16 + 15);
+            for (int c = 0; c < 3; ++c) p[c] = uchar(p[c] * p[3] / 255);  // premultiplied
+        }
+    ASSERT_TRUE(ImageFileService::writeRaster(path, ImageFileService::kUTTypePNG, source, {}));
+    const cv::Mat loaded = ImageFileService::load(path).pixels();
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_LE(cv::norm(loaded, source, cv::NORM_INF), 1.0);
+}
+
+// A failed write leaves what was at the destination untouched and no stray file.
+TEST(Writing, FailureLeavesTheDestinationAlone) {
+    TempDir dir;
+    const std::string path = dir.file("keep.png");
+    fixtures::writeFile(path, "precious");
+    const cv::Mat pixels = fixtures::asymmetricRgba(8, 8);
+    EXPECT_FALSE(ImageFileService::writeRaster(QString::fromStdString(path), "public.unknown", pixels, {}));
+    EXPECT_FALSE(ImageFileService::writeRaster(QString::fromStdString(path), ImageFileService::kUTTypePNG, cv::Mat(), {}));
+    EXPECT_FALSE(ImageFileService::writeRaster(QString::fromStdString(dir.file("missing/x.png")),
+                                               ImageFileService::kUTTypePNG, pixels, {}));
+    EXPECT_EQ(readBytes(path), "precious");
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files), QStringList{"keep.png"});
+}
+
+TEST(Writing, ReplacesAnExistingFileWhole) {
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.file("photo.png"));
+    fixtures::writeFile(path.toStdString(), std::string(1 << 20, 'x'));
+    ASSERT_TRUE(ImageFileService::writeRaster(path, ImageFileService::kUTTypePNG, fixtures::asymmetricRgba(8, 8), {}));
+    EXPECT_EQ(ImageFileService::load(path).pixelSize(), QSize(8, 8));
+}
+
+TEST(FileTypes, JudgedByContent) {
+    TempDir dir;
+    const std::string png = dir.file("really-a-png.jpg"), text = dir.file("notes.png");
+    fixtures::writeFile(png, fixtures::encoded(cv::Mat(4, 4, CV_8UC3, cv::Scalar::all(9)), ".png"));
+    fixtures::writeFile(text, "just some words, not a picture\n");
+    EXPECT_EQ(ImageFileService::typeOfFile(QString::fromStdString(png)), "image/png");
+    EXPECT_TRUE(ImageFileService::isImageFile(QString::fromStdString(png)));
+    EXPECT_FALSE(ImageFileService::isImageFile(QString::fromStdString(text)));
+    EXPECT_TRUE(ImageFileService::readableExtensions().contains("jpg"));
+    EXPECT_TRUE(ImageFileService::readableExtensions().contains("tiff"));
+    EXPECT_TRUE(ImageFileService::readableMimeTypes().contains("image/png"));
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include <opencv2/core.hpp>
+
+// Image files made on the spot, each through a path independent of the code
+// under test (OpenCV, libjpeg, libpng, Exiv2 directly).
+namespace fixtures {
+
+// An opaque picture whose every pixel differs from its neighbours and whose
+// halves differ, so any turn or mirror shows: RGBA, alpha 255.
+cv::Mat asymmetricRgba(int rows, int cols);
+// A smooth opaque RGBA picture that JPEG keeps closely.
+cv::Mat smoothRgba(int rows, int cols);
+
+void writeFile(const std::string& path, const std::string& bytes);
+// BGR(A) or grey matrix encoded by OpenCV with the extension's format.
+std::string encoded(const cv::Mat& image, const std::string& extension);
+
+std::string cmykJpeg(int rows, int cols);
+std::string greyAlphaPng(int rows, int cols);
+std::string palettePng(int rows, int cols);
+std::string twoPageTiff(int rows, int cols);
+
+// A JPEG with EXIF date, camera model, GPS position, an orientation, an XMP
+// rating and title, and an ICC profile.
+std::string jpegWithMetadata(const cv::Mat& bgr, int orientation);
+
+}  // namespace fixtures
