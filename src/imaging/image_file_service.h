@@ -46,7 +46,10 @@ bool isImageFile(const QString& path);
 // (5 is LZW, anything else writes uncompressed), the PNG compression level;
 // the metadata groups, the orientation and the ICC profile are written into
 // every type that can hold them. False when nothing was written.
+// A Synced file is on disk before it replaces the destination; a Temporary
+// one, which lives for one step, skips waiting for the disk.
+enum class Durability { Synced, Temporary };
 bool writeRaster(const QString& path, const QString& typeIdentifier, const Raster& raster,
-                 const ImageProperties& properties);
+                 const ImageProperties& properties, Durability durability = Durability::Synced);
 
 }  // namespace ImageFileService

@@ -8,6 +8,7 @@
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/png_decoder.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void configure(QImageReader& reader) {
     reader.setAllocationLimit(ImageFileService::kAllocationLimitMB);
 }
 
-// Frames of other types go through Qt's readers and plug-ins.
+// Other types go through Qt's readers and plug-ins.
 cv::Mat decodeWithQt(QByteArray& file) {
     QBuffer buffer(&file);
     QImageReader reader(&buffer);
@@ -42,8 +43,13 @@ cv::Mat decodeWithQt(QByteArray& file) {
 }
 
 cv::Mat decode(QByteArray& file) {
+    constexpr size_t kLimitBytes = size_t(ImageFileService::kAllocationLimitMB) << 20;
     cv::Mat rgba;
-    switch (JpegCodec::decode(file, rgba)) {
+    if (PngDecoder::isPng(file)) {
+        PngDecoder::decode(file, rgba, kLimitBytes);
+        return rgba;
+    }
+    switch (JpegCodec::decode(file, rgba, kLimitBytes)) {
         case JpegCodec::Decoded::Ok: return rgba;
         case JpegCodec::Decoded::Damaged:
             // Not a JPEG at all is also reported here; only a real JPEG is damaged.

@@ -1,6 +1,8 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -113,7 +115,7 @@ bool holdsMetadata(const QString& type) {
 
 // Every byte must reach the temporary file before it replaces the destination;
 // a short write (a full disk) abandons it and leaves the destination alone.
-bool saveWhole(const QString& path, const QByteArray& bytes) {
+bool saveSynced(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     if (file.write(bytes) != bytes.size()) {
@@ -123,18 +125,27 @@ bool saveWhole(const QString& path, const QByteArray& bytes) {
     return file.commit();
 }
 
+bool saveTemporary(const QString& path, const QByteArray& bytes) {
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) return false;
+    file.close();
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
 }  // namespace
 
 namespace ImageFileService {
 
 bool writeRaster(const QString& path, const QString& typeIdentifier, const Raster& raster,
-                 const ImageProperties& properties) {
+                 const ImageProperties& properties, Durability durability) {
     if (raster.empty() || raster.type() != CV_8UC4) return false;
     QByteArray bytes = encode(typeIdentifier, raster, properties);
     if (bytes.isEmpty()) return false;
     if (holdsMetadata(typeIdentifier) && carriesMetadata(properties))
         bytes = withMetadata(bytes, properties, QSize(raster.cols, raster.rows));
-    return saveWhole(path, bytes);
+    return durability == Durability::Synced ? saveSynced(path, bytes) : saveTemporary(path, bytes);
 }
 
 }  // namespace ImageFileService

@@ -35,7 +35,7 @@ void installErrors(ErrorManager& errors, j_common_ptr info) {
 
 namespace JpegCodec {
 
-Decoded decode(const QByteArray& file, cv::Mat& rgba) {
+Decoded decode(const QByteArray& file, cv::Mat& rgba, size_t limitBytes) {
     jpeg_decompress_struct info{};
     ErrorManager errors;
     installErrors(errors, reinterpret_cast<j_common_ptr>(&info));
@@ -52,6 +52,7 @@ Decoded decode(const QByteArray& file, cv::Mat& rgba) {
         jpeg_destroy_decompress(&info);
         return Decoded::NotHandled;
     }
+    if (size_t(info.image_width) * info.image_height > limitBytes / 4) ERREXIT(&info, JERR_IMAGE_TOO_BIG);
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     rgba.create(int(info.output_height), int(info.output_width), CV_8UC4);

@@ -13,8 +13,9 @@ enum class Decoded { Ok, NotHandled, Damaged };
 
 // Decodes a YCbCr, RGB or grey JPEG into opaque RGBA (as stored, orientation
 // not applied). Other colour spaces (CMYK) give NotHandled; a file that ends
-// before its last scan, or that libjpeg cannot decode, gives Damaged.
-Decoded decode(const QByteArray& file, cv::Mat& rgba);
+// before its last scan, that libjpeg cannot decode, or whose pixels would take
+// more than `limitBytes`, gives Damaged.
+Decoded decode(const QByteArray& file, cv::Mat& rgba, size_t limitBytes);
 
 // Encodes RGBA (alpha ignored) at quality 0.0 to 1.0. Empty on failure.
 QByteArray encode(const cv::Mat& rgba, double quality);

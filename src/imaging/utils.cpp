@@ -112,5 +112,5 @@ Image Utils::getScaleToCenterImageFormImage(const Image& image, QSizeF size) con
 
 void Utils::saveImageInSelectedFormat(int code, const QString& path, const Raster& raster) const {
     if (const TemporaryFormat* format = temporaryFormat(code))
-        ImageFileService::writeRaster(path, format->type, raster, format->options);
+        ImageFileService::writeRaster(path, format->type, raster, format->options, ImageFileService::Durability::Temporary);
 }

@@ -77,7 +77,7 @@ TEST(RoundTrip, GifHasAtMost256Colours) {
 TEST(RoundTrip, TiffIsLzwCompressedWhenAskedFor) {
     TempDir dir;
     for (const int compression : {5, 1}) {
-        const std::string path = dir.file("c" + std::to_string(compression) + ".tiff");
+        const std::string path = dir.file(std::string("c").append(std::to_string(compression)).append(".tiff"));
         const ImageProperties options{{kTIFFDictionary, QVariantMap{{kCGImagePropertyTIFFCompression, compression}}}};
         ASSERT_TRUE(ImageFileService::writeRaster(QString::fromStdString(path), ImageFileService::kUTTypeTIFF,
                                                   fixtures::asymmetricRgba(20, 30), options));
