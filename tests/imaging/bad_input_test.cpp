@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"zero_bytes", "empty.png", [] { return std::string(); }, {}},
         BadFile{"text_named_jpg", "notes.jpg", [] { return std::string("Dear diary, today I took a photo.\n"); }, {}},
         BadFile{"png_claiming_65535_squared", "bomb.png", [] { return fixtures::pngClaiming65535Squared(); }, {}},
+        BadFile{"jpeg_claiming_65500_squared", "bomb.jpg", [] { return fixtures::jpegClaiming65500Squared(); }, {}},
         BadFile{"png_16_bit", "deep.png",
                 [] { return fixtures::encoded(fixtures::noise(20, 30, CV_16UC3), ".png"); }, QSize(30, 20)},
         BadFile{"cmyk_jpeg", "print.jpg", [] { return fixtures::cmykJpeg(24, 32); }, QSize(32, 24)},

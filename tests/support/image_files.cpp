@@ -72,6 +72,13 @@ std::string cmykJpeg(int rows, int cols) {
     return bytes;
 }
 
+std::string jpegClaiming65500Squared() {
+    std::string jpeg = encoded(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(90)), ".jpg");
+    const size_t frame = jpeg.find("\xFF\xC0");
+    jpeg.replace(frame + 5, 4, "\xFF\xDC\xFF\xDC");  // height, width
+    return jpeg;
+}
+
 namespace {
 
 void appendPng(png_structp png, png_bytep data, png_size_t length) {

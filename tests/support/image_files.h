@@ -19,6 +19,8 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string encoded(const cv::Mat& image, const std::string& extension);
 
 std::string cmykJpeg(int rows, int cols);
+// A small JPEG whose frame header claims 65500 x 65500 pixels.
+std::string jpegClaiming65500Squared();
 std::string greyAlphaPng(int rows, int cols);
 std::string palettePng(int rows, int cols);
 std::string twoPageTiff(int rows, int cols);
