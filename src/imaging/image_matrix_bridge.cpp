@@ -26,7 +26,7 @@ namespace ImageMatrixBridge {
 
 cv::Mat CVMat(const Image& image) {
     const cv::Size size(int(image.size().width()), int(image.size().height()));
-    if (size.width <= 0 || size.height <= 0) return cv::Mat(std::max(size.height, 0), std::max(size.width, 0), CV_8UC4);
+    if (size.width <= 0 || size.height <= 0) return {};
     if (size == image.pixels().size()) return image.pixels().clone();
     cv::Mat resampled;
     const bool shrinks = size.width <= image.pixels().cols && size.height <= image.pixels().rows;

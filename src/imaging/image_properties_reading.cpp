@@ -1,4 +1,5 @@
 #include <QColorSpace>
+#include <QFile>
 #include <QImageReader>
 
 #include "imaging/exiv2_metadata.h"
@@ -34,7 +35,7 @@ void addProfile(Exiv2::Image& image, ImageProperties& properties) {
 void addMetadata(const QString& path, ImageProperties& properties) {
     Exiv2Metadata::initialise();
     try {
-        auto image = Exiv2::ImageFactory::open(path.toStdString());
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         image->readMetadata();
         const int orientation = Exiv2Metadata::orientationOf(*image);
         if (orientation > 0) properties.insert(kOrientation, orientation);

@@ -15,15 +15,26 @@ namespace {
 // The orientation value comes from the metadata library for every format,
 // the same source the properties dictionary reads, so that a picture loads
 // upright exactly when its "Orientation" says how it is stored.
-int storedOrientation(const QByteArray& file) {
+template <typename Open>
+int storedOrientation(Open open) {
     Exiv2Metadata::initialise();
     try {
-        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file.constData()), long(file.size()));
+        auto image = open();
         image->readMetadata();
         return Exiv2Metadata::orientationOf(*image);
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+int storedOrientation(const QByteArray& file) {
+    return storedOrientation([&] {
+        return Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file.constData()), long(file.size()));
+    });
+}
+
+int storedOrientation(const QString& path) {
+    return storedOrientation([&] { return Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()); });
 }
 
 void configure(QImageReader& reader) {
@@ -86,11 +97,9 @@ Image load(const QString& path) {
 }
 
 QList<QSize> bitmapRepresentations(const QString& path) {
-    QByteArray file = contentOf(path);
-    QBuffer buffer(&file);
-    QImageReader reader(&buffer);
+    QImageReader reader(path);
     configure(reader);
-    const int orientation = storedOrientation(file);
+    const int orientation = storedOrientation(path);
     QList<QSize> sizes;
     const int count = std::max(reader.imageCount(), 1);
     for (int i = 0; i < count && (i == 0 || reader.jumpToImage(i)); ++i) {
