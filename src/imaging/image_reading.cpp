@@ -1,7 +1,7 @@
-#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <cstdio>
 #include <memory>
 
 #include "imaging/exiv2_metadata.h"
@@ -15,26 +15,15 @@ namespace {
 // The orientation value comes from the metadata library for every format,
 // the same source the properties dictionary reads, so that a picture loads
 // upright exactly when its "Orientation" says how it is stored.
-template <typename Open>
-int storedOrientation(Open open) {
+int storedOrientation(const QString& path) {
     Exiv2Metadata::initialise();
     try {
-        auto image = open();
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         image->readMetadata();
         return Exiv2Metadata::orientationOf(*image);
     } catch (const std::exception&) {
         return 0;
     }
-}
-
-int storedOrientation(const QByteArray& file) {
-    return storedOrientation([&] {
-        return Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file.constData()), long(file.size()));
-    });
-}
-
-int storedOrientation(const QString& path) {
-    return storedOrientation([&] { return Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()); });
 }
 
 void configure(QImageReader& reader) {
@@ -43,38 +32,38 @@ void configure(QImageReader& reader) {
 }
 
 // Other types go through Qt's readers and plug-ins.
-cv::Mat decodeWithQt(QByteArray& file) {
-    QBuffer buffer(&file);
-    QImageReader reader(&buffer);
+cv::Mat decodeWithQt(const QString& path) {
+    QImageReader reader(path);
     configure(reader);
     QImage decoded;
     if (!reader.read(&decoded)) return {};
-    const Image image = Image::fromQImage(decoded);
-    return image.pixels();
+    return Image::fromQImage(decoded).pixels();
 }
 
-cv::Mat decode(QByteArray& file) {
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// PNG and JPEG, the formats of nearly every photo and of the HDR step's own
+// files, are decoded straight from the file into RGBA in one pass; a damaged
+// one is no image rather than a picture with a grey part.
+cv::Mat decode(const QString& path) {
     constexpr size_t kLimitBytes = size_t(ImageFileService::kAllocationLimitMB) << 20;
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "rb"));
+    if (!file) return {};
+    unsigned char signature[8] = {};
+    const bool complete = std::fread(signature, 1, sizeof signature, file.get()) == sizeof signature;
+    std::rewind(file.get());
     cv::Mat rgba;
-    if (PngDecoder::isPng(file)) {
-        PngDecoder::decode(file, rgba, kLimitBytes);
+    if (complete && PngDecoder::isPng(signature)) {
+        PngDecoder::decode(file.get(), rgba, kLimitBytes);
         return rgba;
     }
-    switch (JpegCodec::decode(file, rgba, kLimitBytes)) {
-        case JpegCodec::Decoded::Ok: return rgba;
-        case JpegCodec::Decoded::Damaged:
-            // Not a JPEG at all is also reported here; only a real JPEG is damaged.
-            if (file.startsWith("\xFF\xD8\xFF")) return {};
-            break;
-        case JpegCodec::Decoded::NotHandled: break;
+    if (complete && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF) {
+        const JpegCodec::Decoded result = JpegCodec::decode(file.get(), rgba, kLimitBytes);
+        if (result != JpegCodec::Decoded::NotHandled) return rgba;
     }
-    return decodeWithQt(file);
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
+    return decodeWithQt(path);
 }
 
 // The content decides; the name only when the content says nothing.
@@ -89,11 +78,9 @@ QMimeType mimeTypeOf(const QString& path) {
 namespace ImageFileService {
 
 Image load(const QString& path) {
-    QByteArray file = contentOf(path);
-    if (file.isEmpty()) return {};
-    const cv::Mat stored = decode(file);
+    const cv::Mat stored = decode(path);
     if (stored.empty()) return {};
-    return Image(ImageOrientation::uprightFromStored(stored, storedOrientation(file)));
+    return Image(ImageOrientation::uprightFromStored(stored, storedOrientation(path)));
 }
 
 QList<QSize> bitmapRepresentations(const QString& path) {

@@ -35,7 +35,7 @@ void installErrors(ErrorManager& errors, j_common_ptr info) {
 
 namespace JpegCodec {
 
-Decoded decode(const QByteArray& file, cv::Mat& rgba, size_t limitBytes) {
+Decoded decode(std::FILE* file, cv::Mat& rgba, size_t limitBytes) {
     jpeg_decompress_struct info{};
     ErrorManager errors;
     installErrors(errors, reinterpret_cast<j_common_ptr>(&info));
@@ -45,7 +45,7 @@ Decoded decode(const QByteArray& file, cv::Mat& rgba, size_t limitBytes) {
         return Decoded::Damaged;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(file.constData()), file.size());
+    jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     const J_COLOR_SPACE stored = info.jpeg_color_space;
     if (stored != JCS_YCbCr && stored != JCS_RGB && stored != JCS_GRAYSCALE) {

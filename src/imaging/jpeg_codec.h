@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstdio>
 #include <optional>
 #include <opencv2/core.hpp>
 
@@ -15,7 +16,7 @@ enum class Decoded { Ok, NotHandled, Damaged };
 // not applied). Other colour spaces (CMYK) give NotHandled; a file that ends
 // before its last scan, that libjpeg cannot decode, or whose pixels would take
 // more than `limitBytes`, gives Damaged.
-Decoded decode(const QByteArray& file, cv::Mat& rgba, size_t limitBytes);
+Decoded decode(std::FILE* file, cv::Mat& rgba, size_t limitBytes);
 
 // Encodes RGBA (alpha ignored) at quality 0.0 to 1.0. Empty on failure.
 QByteArray encode(const cv::Mat& rgba, double quality);

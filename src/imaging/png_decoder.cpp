@@ -3,24 +3,11 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstring>
 #include <vector>
 
 #include "imaging/pixel_layout.h"
 
 namespace {
-
-struct Source {
-    const QByteArray& bytes;
-    qsizetype position = 0;
-};
-
-void readFrom(png_structp png, png_bytep data, png_size_t length) {
-    auto* source = static_cast<Source*>(png_get_io_ptr(png));
-    if (qsizetype(length) > source->bytes.size() - source->position) png_error(png, "file ends early");
-    std::memcpy(data, source->bytes.constData() + source->position, length);
-    source->position += qsizetype(length);
-}
 
 // Every layout becomes 8-bit RGBA; an absent alpha channel is filled opaque.
 bool requestRgba(png_structp png, png_infop info) {
@@ -39,21 +26,18 @@ bool requestRgba(png_structp png, png_infop info) {
 
 namespace PngDecoder {
 
-bool isPng(const QByteArray& file) {
-    return file.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(file.constData()), 0, 8) == 0;
-}
+bool isPng(const unsigned char* signature) { return png_sig_cmp(signature, 0, 8) == 0; }
 
-bool decode(const QByteArray& file, cv::Mat& rgba, size_t limitBytes) {
+bool decode(std::FILE* file, cv::Mat& rgba, size_t limitBytes) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    Source source{file};
     std::vector<png_bytep> rows;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         rgba.release();
         return false;
     }
-    png_set_read_fn(png, &source, readFrom);
+    png_init_io(png, file);
     png_read_info(png, info);
     const size_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (width * height > limitBytes / 4) png_error(png, "too large");
