@@ -114,3 +114,31 @@ void Utils::saveImageInSelectedFormat(int code, const QString& path, const Raste
     if (const TemporaryFormat* format = temporaryFormat(code))
         ImageFileService::writeRaster(path, format->type, raster, format->options, ImageFileService::Durability::Temporary);
 }
+
+FilterImage Utils::getCIImageFromNSImage(const Image& image) const { return FilterImage::fromImage(image); }
+
+void Utils::clearAllInPutParametersFromcurrentFilter(Filter& filter) const {
+    filter.setValue(FilterValue(), kCIInputImageKey);
+    const QStringList keys = filter.attributes();
+    for (const QString& key : {kCIInputBackgroundImageKey, kCIInputTargetImageKey, kCIInputMaskImageKey})
+        if (keys.contains(key)) filter.setValue(FilterValue(), key);
+}
+
+Image Utils::getDrawedImage(const FilterImage& image, QSizeF size, QPointF point, QRectF sourceRect) const {
+    const QRectF extent = image.extent();
+    if (image.isNull() || extent.width() <= 0 || extent.height() <= 0) return {};
+    const cv::Mat drawn = image.render8();
+    const QRectF whole(QPointF(0, 0), size);
+    if (point == QPointF(0, 0) && sourceRect == extent && whole == extent) return Image(drawn, size);
+    const cv::Size canvasSize = pixelsFor(size);
+    if (canvasSize.width <= 0 || canvasSize.height <= 0) return {};
+    cv::Mat canvas(canvasSize, CV_8UC4, cv::Scalar::all(0));
+    // Whole pixels: drawing is never scaled, only moved.
+    const cv::Rect from(int(std::lround(sourceRect.x())), int(std::lround(sourceRect.y())),
+                        int(std::lround(sourceRect.width())), int(std::lround(sourceRect.height())));
+    const cv::Point to(int(std::lround(point.x())), int(std::lround(point.y())));
+    const cv::Rect readable = from & cv::Rect(0, 0, drawn.cols, drawn.rows);
+    const cv::Rect target = (readable - from.tl() + to) & cv::Rect(0, 0, canvas.cols, canvas.rows);
+    if (!target.empty()) drawn(target - to + from.tl()).copyTo(canvas(target));
+    return Image(canvas, size);
+}

@@ -5,6 +5,8 @@
 #include <QString>
 #include <vector>
 
+#include "imaging/enhance_settings.h"
+#include "imaging/filters/filter.h"
 #include "imaging/image.h"
 #include "imaging/raster.h"
 
@@ -14,6 +16,19 @@
 class Utils {
 public:
     static Utils& sharedUtils();
+
+    // The adjustment chain: tone, detail and colour filters rendered once,
+    // then per-colour hue, saturation and luminance, glow and vignette. The
+    // URL and name are not used. Every switch off gives a re-rendered copy.
+    Image customEnhanceImageWithPresetObject(const Image& image, const QString& ImageURL, const QString& FilterName,
+                                             const EnhanceSettings& FilterParameters) const;
+    // The image as a filter image whose extent is its point size.
+    FilterImage getCIImageFromNSImage(const Image& image) const;
+    // Detaches the image inputs of a filter after use.
+    void clearAllInPutParametersFromcurrentFilter(Filter& filter) const;
+    // Renders `sourceRect` of the filter image, unscaled, at `point` on a
+    // transparent canvas of `size`. No image for no filter image or an empty one.
+    Image getDrawedImage(const FilterImage& image, QSizeF size, QPointF point, QRectF sourceRect) const;
 
     // The image's pixels as writers take them; no raster for no image.
     Raster getCgiImageRef(const Image& image) const;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include "imaging/filters/filter_image.h"
+
+// The per-pixel steps of the filters, on linear premultiplied RGBA floats.
+// Colour steps work on the colour without its alpha; scalings work directly.
+// Each step is built only for a value that changes something, so a neutral
+// input is an exact identity by construction.
+namespace PixelOps {
+
+// Rec. 709 weights: the luminance of linear sRGB.
+inline float luminance(float r, float g, float b) { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
+
+PixelOp saturation(float amount);   // grey (0) .. original (1) .. beyond
+PixelOp brightness(float amount);   // added to every channel
+PixelOp contrast(float amount);     // around 0.5
+PixelOp exposure(float ev);         // times 2^ev
+PixelOp gamma(float power);         // sign(x) |x|^power
+PixelOp vibrance(float amount);
+PixelOp colourMatrix(const cv::Matx33f& m);  // rgb' = m rgb
+// Tone curves of the highlight and shadow adjustment; the mask luminance is
+// the pixel's own, or the row of `mask` (same size as the picture) if given.
+PixelOp highlightShadow(float highlight, float shadow, cv::Mat mask = {});
+// Darkens towards the periphery: `centre` in pixels with the origin at the
+// bottom left, for a picture `height` pixels high.
+PixelOp vignette(cv::Point2d centre, float radius, float intensity, float falloff, int height);
+
+cv::Matx33f hueRotation(float radians);
+
+}  // namespace PixelOps

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include "imaging/image.h"
+
+// Effects on a whole picture, each a named filter drawn back at the source's
+// size, and the glow built from them. No image in gives no image out.
+namespace ImageEffects {
+
+// Bright regions radiate a soft halo: pixels of lightness 0.7 and above are
+// brightened in steps of amount / 60, / 40, / 20 stops, blurred and laid over.
+Image glowImageWithAmount(const Image& image, float amount);
+// Centre in points with the origin at the bottom left.
+Image vignetteWithCenter(const Image& image, double x, double y, float radius, float intensity);
+Image saturateImage(const Image& image, float amount);
+Image hueImage(const Image& image, float radians);
+Image getGaussianBlurredImage(const Image& image, float radius);
+Image adjustExposureOfImage(const Image& image, float ev);
+// `top` over `background`, drawn at the background's size; the mode is not used.
+Image blendImage(const Image& background, const QString& mode, const Image& top);
+
+}  // namespace ImageEffects

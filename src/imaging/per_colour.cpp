@@ -1,0 +1,178 @@
+#include "imaging/per_colour.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imaging/filters/linear_light.h"
+#include "imaging/filters/pixel_ops.h"
+
+const BandColour& BandColour::red() {
+    static const BandColour c(255, 0, 0);
+    return c;
+}
+const BandColour& BandColour::yellow() {
+    static const BandColour c(255, 255, 0);
+    return c;
+}
+const BandColour& BandColour::green() {
+    static const BandColour c(0, 255, 0);
+    return c;
+}
+const BandColour& BandColour::cyan() {
+    static const BandColour c(0, 255, 255);
+    return c;
+}
+const BandColour& BandColour::blue() {
+    static const BandColour c(0, 0, 255);
+    return c;
+}
+BandColour BandColour::calibrated(double red, double green, double blue, double) { return BandColour(red, green, blue); }
+
+namespace {
+
+struct Window {
+    float lower, upper;
+};
+
+Window windowOf(const BandColour& colour) {
+    if (&colour == &BandColour::red()) return {0.0f, 0.09f};
+    if (&colour == &BandColour::yellow()) return {0.09f, 0.2f};
+    if (&colour == &BandColour::green()) return {0.2f, 0.37f};
+    if (&colour == &BandColour::cyan()) return {0.37f, 0.55f};
+    if (&colour == &BandColour::blue()) return {0.55f, 0.725f};
+    if (colour.redComponent() == 255.0 && colour.greenComponent() == 0.0 && colour.blueComponent() == 1.0) return {0.725f, 0.95f};
+    return {0.0f, 0.0f};
+}
+
+float hueOf(const uchar* p) {
+    float hue = 0;
+    PerColour::RGB2HSL(p[0], p[1], p[2], &hue, nullptr, nullptr);
+    return hue;
+}
+
+// The colour filter of a hue or saturation step, on one pixel, exactly as
+// rendering the filtered picture would give it.
+PixelOp filterOf(const PerColour::Step& step) {
+    if (step.kind == PerColour::Step::Kind::Hue)
+        return PixelOps::colourMatrix(PixelOps::hueRotation(float(step.amount * 3.14 / 600)));
+    const float factor = float(step.amount / 100.0 + 1);
+    return factor == 1.0f ? PixelOp() : PixelOps::saturation(factor);
+}
+
+float hueToChannel(float p, float q, float t) {
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (6 * t < 1) return p + (q - p) * 6 * t;
+    if (2 * t < 1) return q;
+    if (3 * t < 2) return p + (q - p) * (2.0f / 3.0f - t) * 6;
+    return p;
+}
+
+void adjustLuminance(uchar* p, float amount) {
+    float hue = 0, s = 0, l = 0;
+    PerColour::RGB2HSL(p[0], p[1], p[2], &hue, &s, &l);
+    float lum = l * amount / 800 + l;
+    if (double(lum) > 0.9)
+        lum = 0.9f;
+    else if (lum < 0.1f)
+        lum = 0.1f;
+    float rgb[3] = {lum, lum, lum};
+    if (s != 0) {
+        const float q = lum < 0.5f ? (1 + s) * lum : lum + s - lum * s, pp = 2 * lum - q;
+        rgb[0] = hueToChannel(pp, q, hue + 1.0f / 3.0f);
+        rgb[1] = hueToChannel(pp, q, hue);
+        rgb[2] = hueToChannel(pp, q, hue - 1.0f / 3.0f);
+    }
+    for (int c = 0; c < 3; ++c) p[c] = uchar(std::min(rgb[c] * 255.0f, 255.0f));
+}
+
+// One step over one row: the pixels in the window are gathered, filtered
+// together and put back.
+void applyStep(const PerColour::Step& step, const PixelOp& filter, uchar* row, int width, int y,
+               std::vector<int>& hits, std::vector<uchar>& bytes, std::vector<float>& linear) {
+    hits.clear();
+    for (int x = 0; x < width; ++x)
+        if (PerColour::inWindow(*step.colour, hueOf(row + 4 * x))) hits.push_back(x);
+    if (hits.empty()) return;
+    if (step.kind == PerColour::Step::Kind::Luminance) {
+        for (int x : hits) adjustLuminance(row + 4 * x, step.amount);
+        return;
+    }
+    if (!filter) return;
+    const int n = int(hits.size());
+    bytes.resize(size_t(n) * 4);
+    linear.resize(size_t(n) * 4);
+    for (int i = 0; i < n; ++i) std::copy_n(row + 4 * hits[i], 4, bytes.data() + 4 * i);
+    LinearLight::decodeRow(bytes.data(), linear.data(), n);
+    filter(linear.data(), n, y);
+    LinearLight::encodeRow(linear.data(), bytes.data(), n);
+    for (int i = 0; i < n; ++i) std::copy_n(bytes.data() + 4 * i, 3, row + 4 * hits[i]);  // alpha stays
+}
+
+}  // namespace
+
+namespace PerColour {
+
+void RGB2HSL(float red, float green, float blue, float* hue, float* saturation, float* lightness) {
+    const float r = red / 255, g = green / 255, b = blue / 255;
+    const float v = std::max({r, g, b}), m = std::min({r, g, b});
+    const float l = (m + v) / 2;
+    float h = 0, s = 0;
+    if (l > 0) {
+        const float d = v - m;
+        s = d;
+        if (d > 0) {
+            s = l <= 0.5f ? d / (v + m) : d / (2 - v - m);
+            const float r2 = (v - r) / d, g2 = (v - g) / d, b2 = (v - b) / d;
+            if (r == v)
+                h = g == m ? 5 + b2 : 1 - g2;
+            else if (g == v)
+                h = b == m ? 1 + r2 : 3 - b2;
+            else
+                h = r == m ? 3 + g2 : 5 - r2;
+            h /= 6;
+        }
+    }
+    if (hue) *hue = h;
+    if (saturation) *saturation = s;
+    if (lightness) *lightness = l;
+}
+
+float getMinHueLimitForColor(const BandColour& colour) { return windowOf(colour).lower; }
+float getMaxHueLimitForColor(const BandColour& colour) { return windowOf(colour).upper; }
+
+bool inWindow(const BandColour& colour, float hue) {
+    const Window w = windowOf(colour);
+    if (w.lower <= hue && hue < w.upper) return true;
+    return &colour == &BandColour::red() && double(hue) >= 0.95;
+}
+
+Image applySteps(const Image& image, const std::vector<Step>& steps) {
+    if (image.isNull()) return image;
+    cv::Mat out = image.pixels().clone();
+    std::vector<PixelOp> filters;
+    for (const Step& step : steps) filters.push_back(step.kind == Step::Kind::Luminance ? PixelOp() : filterOf(step));
+    LinearLight::forRowBlocks(out.rows, [&](int first, int last) {
+        std::vector<int> hits;
+        std::vector<uchar> bytes;
+        std::vector<float> linear;
+        for (int y = first; y < last; ++y)
+            for (size_t i = 0; i < steps.size(); ++i)
+                applyStep(steps[i], filters[i], out.ptr(y), out.cols, y, hits, bytes, linear);
+    });
+    return Image(out, image.size());
+}
+
+Image hueAdjustWithColor(const Image& image, const BandColour& colour, float amount) {
+    return applySteps(image, {{Step::Kind::Hue, &colour, amount}});
+}
+
+Image saturationAdjustWithColor(const Image& image, const BandColour& colour, float amount) {
+    return applySteps(image, {{Step::Kind::Saturation, &colour, amount}});
+}
+
+Image LuminanceAdjustWithColor(const Image& image, const BandColour& colour, float amount) {
+    return applySteps(image, {{Step::Kind::Luminance, &colour, amount}});
+}
+
+}  // namespace PerColour

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "imaging/per_colour.h"
+#include "support/synthetic.h"
+
+namespace {
+
+using namespace PerColour;
+
+const BandColour& violet() {
+    static const BandColour colour = BandColour::calibrated(255, 0, 1, 1);
+    return colour;
+}
+
+std::vector<const BandColour*> allBands() {
+    return {&BandColour::red(), &BandColour::yellow(), &BandColour::green(), &BandColour::cyan(), &BandColour::blue(), &violet()};
+}
+
+Image solid(cv::Vec4b pixel) { return Image(cv::Mat(3, 4, CV_8UC4, cv::Scalar(pixel[0], pixel[1], pixel[2], pixel[3]))); }
+cv::Vec4b first(const Image& image) { return image.pixels().at<cv::Vec4b>(0, 0); }
+
+TEST(RGB2HSL, RedGreyAndBlack) {
+    float h = -1, s = -1, l = -1;
+    RGB2HSL(255, 0, 0, &h, &s, &l);
+    EXPECT_EQ(h, 1.0f);
+    EXPECT_EQ(s, 1.0f);
+    EXPECT_EQ(l, 0.5f);
+    RGB2HSL(90, 90, 90, &h, &s, nullptr);
+    EXPECT_EQ(h, 0.0f);
+    EXPECT_EQ(s, 0.0f);
+    RGB2HSL(0, 0, 0, &h, nullptr, &l);
+    EXPECT_EQ(h, 0.0f);
+    EXPECT_EQ(l, 0.0f);
+}
+
+TEST(Windows, LimitsAndBoundaries) {
+    EXPECT_EQ(getMinHueLimitForColor(BandColour::blue()), 0.55f);
+    EXPECT_EQ(getMaxHueLimitForColor(violet()), 0.95f);
+    EXPECT_TRUE(inWindow(BandColour::green(), 0.2f)) << "a hue on a limit belongs to the upper window";
+    EXPECT_FALSE(inWindow(BandColour::yellow(), 0.2f));
+    EXPECT_TRUE(inWindow(BandColour::red(), 1.0f));
+    EXPECT_FALSE(inWindow(BandColour::red(), 0.95f)) << "0.95f is below 0.95 in double";
+    EXPECT_FALSE(inWindow(violet(), 0.95f) && inWindow(BandColour::red(), 0.95f));
+    const BandColour purple = BandColour::calibrated(200, 0, 200, 1), redLookalike = BandColour::calibrated(255, 0, 0, 1);
+    EXPECT_EQ(getMaxHueLimitForColor(purple), 0.0f);
+    EXPECT_FALSE(inWindow(redLookalike, 0.0f)) << "named colours count by identity only";
+}
+
+TEST(PerColour, PureRedIsChangedByTheRedBandOnly) {
+    const Image red = solid({255, 0, 0, 255});
+    for (const BandColour* band : allBands()) {
+        const bool isRed = band == &BandColour::red();
+        EXPECT_EQ(first(LuminanceAdjustWithColor(red, *band, 40)) != first(red), isRed);
+        EXPECT_EQ(first(hueAdjustWithColor(red, *band, 60)) != first(red), isRed);
+        EXPECT_EQ(first(saturationAdjustWithColor(red, *band, -100)) != first(red), isRed);
+    }
+}
+
+TEST(PerColour, LuminanceClampsGreysOfTheRedBand) {
+    EXPECT_EQ(first(LuminanceAdjustWithColor(solid({0, 0, 0, 255}), BandColour::red(), 5)), cv::Vec4b(25, 25, 25, 255));
+    EXPECT_EQ(first(LuminanceAdjustWithColor(solid({255, 255, 255, 255}), BandColour::red(), -10)),
+              cv::Vec4b(229, 229, 229, 255));
+    EXPECT_EQ(first(LuminanceAdjustWithColor(solid({128, 128, 128, 255}), BandColour::green(), 80)),
+              cv::Vec4b(128, 128, 128, 255));
+}
+
+TEST(PerColour, SaturationMinusHundredGreysTheBand) {
+    const cv::Vec4b p = first(saturationAdjustWithColor(solid({40, 60, 200, 255}), BandColour::blue(), -100));
+    EXPECT_LE(std::abs(p[0] - p[2]), 1);
+    EXPECT_LE(std::abs(p[1] - p[2]), 1);
+}
+
+TEST(PerColour, AnUnknownColourChangesNothing) {
+    cv::Mat rgb = fixtures::noise(16, 16, CV_8UC3), rgba;
+    cv::cvtColor(rgb, rgba, cv::COLOR_RGB2RGBA);
+    const Image image(rgba);
+    const BandColour other = BandColour::calibrated(10, 200, 30, 1);
+    EXPECT_EQ(cv::norm(hueAdjustWithColor(image, other, 80).pixels(), rgba, cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(LuminanceAdjustWithColor(image, other, 80).pixels(), rgba, cv::NORM_INF), 0);
+}
+
+// The chain's single pass gives what the passes one after the other give.
+TEST(PerColour, OnePassEqualsOneAfterTheOther) {
+    cv::Mat rgb = fixtures::noise(40, 50, CV_8UC3), rgba;
+    cv::cvtColor(rgb, rgba, cv::COLOR_RGB2RGBA);
+    const Image image(rgba);
+    using Kind = Step::Kind;
+    const std::vector<Step> steps = {{Kind::Hue, &BandColour::red(), 70},         {Kind::Hue, &BandColour::cyan(), -40},
+                                     {Kind::Saturation, &BandColour::green(), 100}, {Kind::Saturation, &violet(), -60},
+                                     {Kind::Saturation, &BandColour::yellow(), 30}, {Kind::Luminance, &BandColour::blue(), 50},
+                                     {Kind::Luminance, &BandColour::red(), -30}};
+    Image sequential = image;
+    for (const Step& step : steps) {
+        switch (step.kind) {
+            case Kind::Hue: sequential = hueAdjustWithColor(sequential, *step.colour, step.amount); break;
+            case Kind::Saturation: sequential = saturationAdjustWithColor(sequential, *step.colour, step.amount); break;
+            case Kind::Luminance: sequential = LuminanceAdjustWithColor(sequential, *step.colour, step.amount); break;
+        }
+    }
+    EXPECT_EQ(cv::norm(applySteps(image, steps).pixels(), sequential.pixels(), cv::NORM_INF), 0);
+    EXPECT_GT(cv::norm(sequential.pixels(), rgba, cv::NORM_INF), 0);
+}
+
+}  // namespace
