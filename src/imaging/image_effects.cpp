@@ -1,10 +1,13 @@
 #include "imaging/image_effects.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <initializer_list>
 
 #include "imaging/filters/filter.h"
 #include "imaging/filters/linear_light.h"
+#include "imaging/filters/pixel_ops.h"
 #include "imaging/per_colour.h"
 #include "imaging/utils.h"
 
@@ -33,22 +36,40 @@ float glowStep(float amount, float lightness) {
     return 0;
 }
 
-// The layer that glows: brightened copies of the bright pixels, opaque, on transparency.
-cv::Mat glowLayer(const cv::Mat& source, const cv::Mat& exposed, float amount) {
+// The layer that glows: brightened copies of the bright pixels, opaque, on
+// transparency. The exposed copy is needed at the bright pixels only, so it
+// is computed there alone, with the same steps as rendering it whole.
+cv::Mat glowLayer(const cv::Mat& source, float amount) {
+    const PixelOp exposure = PixelOps::exposure(amount / 10);
     cv::Mat canvas(source.size(), CV_8UC4, cv::Scalar::all(0));
     LinearLight::forRowBlocks(source.rows, [&](int first, int last) {
+        std::vector<int> bright;
+        std::vector<float> steps, linear;
+        std::vector<uchar> exposed;
         for (int y = first; y < last; ++y) {
             const uchar* o = source.ptr(y);
-            const uchar* e = exposed.ptr(y);
-            uchar* c = canvas.ptr(y);
-            for (int x = 0; x < source.cols * 4; x += 4) {
+            bright.clear();
+            steps.clear();
+            for (int x = 0; x < source.cols; ++x) {
                 float lightness = 0;
-                PerColour::RGB2HSL(o[x], o[x + 1], o[x + 2], nullptr, nullptr, &lightness);
+                PerColour::RGB2HSL(o[4 * x], o[4 * x + 1], o[4 * x + 2], nullptr, nullptr, &lightness);
                 const float m = glowStep(amount, lightness);
                 if (!(m > 0)) continue;
-                const float f = std::exp2(m);
-                for (int k = 0; k < 3; ++k) c[x + k] = uchar(std::min(e[x + k] * f, 255.0f));
-                c[x + 3] = 255;
+                bright.push_back(x);
+                steps.push_back(m);
+            }
+            const int n = int(bright.size());
+            exposed.resize(size_t(n) * 4);
+            linear.resize(size_t(n) * 4);
+            for (int i = 0; i < n; ++i) std::copy_n(o + 4 * bright[i], 4, exposed.data() + 4 * i);
+            LinearLight::decodeRow(exposed.data(), linear.data(), n);
+            exposure(linear.data(), n, y);
+            LinearLight::encodeRow(linear.data(), exposed.data(), n);
+            uchar* c = canvas.ptr(y);
+            for (int i = 0; i < n; ++i) {
+                const float f = std::exp2(steps[i]);
+                for (int k = 0; k < 3; ++k) c[4 * bright[i] + k] = uchar(std::min(exposed[4 * i + k] * f, 255.0f));
+                c[4 * bright[i] + 3] = 255;
             }
         }
     });
@@ -90,14 +111,22 @@ Image blendImage(const Image& background, const QString&, const Image& top) {
 }
 
 Image glowImageWithAmount(const Image& image, float amount) {
-    if (image.isNull()) return {};
-    const Image exposed = adjustExposureOfImage(image, amount / 10);
-    if (exposed.isNull()) return {};
-    // The source as drawn at its point size, like the exposed copy.
-    const cv::Mat source = Utils::sharedUtils().getCIImageFromNSImage(image).render8();
-    const Image layer(glowLayer(source, exposed.pixels(), amount), image.size());
+    Utils& utils = Utils::sharedUtils();
+    const FilterImage source = utils.getCIImageFromNSImage(image);
+    if (source.isNull()) return {};
+    const Image layer(glowLayer(source.render8(), amount), image.size());
     const float radius = float(double(float(float(image.size().width() / 700.0) * amount)) * 0.6);
-    return blendImage(image, QString(), getGaussianBlurredImage(layer, radius));
+    // The blurred layer goes over the source as it is, without a round to bytes between.
+    const auto blur = Filter::filterWithName("CIGaussianBlur");
+    blur->setValue(radius, "inputRadius");
+    blur->setValue(utils.getCIImageFromNSImage(layer), kCIInputImageKey);
+    const auto over = Filter::filterWithName("CISourceOverCompositing");
+    over->setValue(blur->outputImage(), kCIInputImageKey);
+    over->setValue(source, kCIInputBackgroundImageKey);
+    const Image drawn = drawnAtSourceSize(over->outputImage(), image);
+    utils.clearAllInPutParametersFromcurrentFilter(*blur);
+    utils.clearAllInPutParametersFromcurrentFilter(*over);
+    return drawn;
 }
 
 }  // namespace ImageEffects

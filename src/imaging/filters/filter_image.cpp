@@ -5,13 +5,42 @@
 
 #include "imaging/filters/linear_light.h"
 
+// Row y of a picture, written as linear premultiplied RGBA floats; safe to
+// call from several threads at once.
+using RowSource = std::function<void(int y, float* row)>;
+
 class FilterNode {
 public:
     explicit FilterNode(cv::Size size) : size(size) {}
     virtual ~FilterNode() = default;
+
+    // Rows on demand. Steps that need neighbours evaluate their whole picture
+    // first; per-pixel steps and compositing then work a row at a time.
+    virtual RowSource rows() const = 0;
+
     // A picture the caller owns and may change.
-    virtual cv::Mat linear() const = 0;
-    virtual cv::Mat encoded() const { return LinearLight::encode(linear()); }
+    virtual cv::Mat linear() const {
+        const RowSource source = rows();
+        cv::Mat out(size, CV_32FC4);
+        LinearLight::forRowBlocks(size.height, [&](int first, int last) {
+            for (int y = first; y < last; ++y) source(y, out.ptr<float>(y));
+        });
+        return out;
+    }
+
+    // From rows to bytes: no picture of floats unless a step needs one.
+    virtual cv::Mat encoded() const {
+        const RowSource source = rows();
+        cv::Mat out(size, CV_8UC4);
+        LinearLight::forRowBlocks(size.height, [&](int first, int last) {
+            std::vector<float> row(size_t(size.width) * 4);
+            for (int y = first; y < last; ++y) {
+                source(y, row.data());
+                LinearLight::encodeRow(row.data(), out.ptr(y), size.width);
+            }
+        });
+        return out;
+    }
 
     const cv::Size size;
 };
@@ -21,9 +50,10 @@ namespace {
 class SourceNode final : public FilterNode {
 public:
     explicit SourceNode(cv::Mat rgba8) : FilterNode(rgba8.size()), rgba8_(std::move(rgba8)) {}
-    cv::Mat linear() const override { return LinearLight::decode(rgba8_); }
+    RowSource rows() const override {
+        return [bytes = rgba8_](int y, float* row) { LinearLight::decodeRow(bytes.ptr(y), row, bytes.cols); };
+    }
     cv::Mat encoded() const override { return rgba8_; }
-    const cv::Mat& bytes() const { return rgba8_; }
 
 private:
     cv::Mat rgba8_;
@@ -37,48 +67,14 @@ public:
     const std::shared_ptr<const FilterNode>& input() const { return input_; }
     const std::vector<PixelOp>& ops() const { return ops_; }
 
-    cv::Mat linear() const override {
-        if (const auto* source = dynamic_cast<const SourceNode*>(input_.get())) {
-            cv::Mat out(size, CV_32FC4);
-            LinearLight::forRowBlocks(size.height, [&](int first, int last) {
-                for (int y = first; y < last; ++y) {
-                    LinearLight::decodeRow(source->bytes().ptr(y), out.ptr<float>(y), size.width);
-                    applyOps(out.ptr<float>(y), y);
-                }
-            });
-            return out;
-        }
-        cv::Mat picture = input_->linear();
-        LinearLight::forRowBlocks(size.height, [&](int first, int last) {
-            for (int y = first; y < last; ++y) applyOps(picture.ptr<float>(y), y);
-        });
-        return picture;
-    }
-
-    // From bytes to bytes a row at a time: no picture of floats at all.
-    cv::Mat encoded() const override {
-        const auto* source = dynamic_cast<const SourceNode*>(input_.get());
-        const cv::Mat picture = source ? cv::Mat() : input_->linear();
-        cv::Mat out(size, CV_8UC4);
-        LinearLight::forRowBlocks(size.height, [&](int first, int last) {
-            std::vector<float> row(size_t(size.width) * 4);
-            for (int y = first; y < last; ++y) {
-                if (source)
-                    LinearLight::decodeRow(source->bytes().ptr(y), row.data(), size.width);
-                else
-                    std::copy_n(picture.ptr<float>(y), row.size(), row.data());
-                applyOps(row.data(), y);
-                LinearLight::encodeRow(row.data(), out.ptr(y), size.width);
-            }
-        });
-        return out;
+    RowSource rows() const override {
+        return [source = input_->rows(), ops = ops_, width = size.width](int y, float* row) {
+            source(y, row);
+            for (const PixelOp& op : ops) op(row, width, y);
+        };
     }
 
 private:
-    void applyOps(float* row, int y) const {
-        for (const PixelOp& op : ops_) op(row, size.width, y);
-    }
-
     std::shared_ptr<const FilterNode> input_;
     std::vector<PixelOp> ops_;
 };
@@ -88,6 +84,11 @@ public:
     PictureNode(std::shared_ptr<const FilterNode> input, PictureOp op)
         : FilterNode(input->size), input_(std::move(input)), op_(std::move(op)) {}
     cv::Mat linear() const override { return op_(input_->linear()); }
+    RowSource rows() const override {
+        return [picture = linear()](int y, float* row) {
+            std::copy_n(picture.ptr<float>(y), size_t(picture.cols) * 4, row);
+        };
+    }
 
 private:
     std::shared_ptr<const FilterNode> input_;
@@ -102,30 +103,28 @@ public:
           top_(std::move(top)),
           background_(std::move(background)) {}
 
-    cv::Mat linear() const override {
-        const cv::Mat top = onCanvas(top_->linear()), background = onCanvas(background_->linear());
-        cv::Mat out(size, CV_32FC4);
-        LinearLight::forRowBlocks(size.height, [&](int first, int last) {
-            for (int y = first; y < last; ++y) {
-                const float* t = top.ptr<float>(y);
-                const float* b = background.ptr<float>(y);
-                float* o = out.ptr<float>(y);
-                for (int i = 0; i < size.width * 4; i += 4) {
-                    const float keep = 1.0f - t[i + 3];
-                    for (int c = 0; c < 4; ++c) o[i + c] = t[i + c] + b[i + c] * keep;
-                }
+    RowSource rows() const override {
+        return [top = onCanvas(*top_), background = onCanvas(*background_), width = size.width](int y, float* row) {
+            thread_local std::vector<float> over;
+            over.resize(size_t(width) * 4);
+            top(y, over.data());
+            background(y, row);
+            for (int i = 0; i < width * 4; i += 4) {
+                const float keep = 1.0f - over[i + 3];
+                for (int c = 0; c < 4; ++c) row[i + c] = over[i + c] + row[i + c] * keep;
             }
-        });
-        return out;
+        };
     }
 
 private:
     // Outside its extent a picture is transparent.
-    cv::Mat onCanvas(cv::Mat picture) const {
-        if (picture.size() == size) return picture;
-        cv::Mat canvas(size, CV_32FC4, cv::Scalar::all(0));
-        picture.copyTo(canvas(cv::Rect(cv::Point(0, 0), picture.size())));
-        return canvas;
+    RowSource onCanvas(const FilterNode& input) const {
+        RowSource source = input.rows();
+        if (input.size == size) return source;
+        return [source, inner = input.size, width = size.width](int y, float* row) {
+            std::fill_n(row, size_t(width) * 4, 0.0f);
+            if (y < inner.height) source(y, row);
+        };
     }
 
     std::shared_ptr<const FilterNode> top_, background_;

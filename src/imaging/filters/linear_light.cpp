@@ -99,8 +99,15 @@ void encodeRow(const float* linear, uchar* rgba8, int pixels) {
             rgba8[1] = encode(linear[1]);
             rgba8[2] = encode(linear[2]);
             rgba8[3] = 255;
-        } else if (!(a > 0.0f)) {
+        } else if (!(a >= 0.5f / 255.0f)) {
             rgba8[0] = rgba8[1] = rgba8[2] = rgba8[3] = 0;
+        } else if (a >= 254.5f / 255.0f) {
+            // Opaque once rounded (a blur of opaque pixels sums its weights to
+            // just below 1): the colour without its alpha, by table.
+            rgba8[0] = encode(linear[0] / a);
+            rgba8[1] = encode(linear[1] / a);
+            rgba8[2] = encode(linear[2] / a);
+            rgba8[3] = 255;
         } else {
             const uchar alpha = uchar(std::lround(a * 255.0f));
             for (int c = 0; c < 3; ++c)
