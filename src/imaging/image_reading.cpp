@@ -112,9 +112,9 @@ QString typeOfFile(const QString& path) { return mimeTypeOf(path).name(); }
 
 bool isImageFile(const QString& path) {
     const QMimeType type = mimeTypeOf(path);
-    return type.name().startsWith(QLatin1String("image/")) ||
-           std::any_of(type.parentMimeTypes().begin(), type.parentMimeTypes().end(),
-                       [](const QString& parent) { return parent.startsWith(QLatin1String("image/")); });
+    const QStringList parents = type.parentMimeTypes();
+    const auto isImage = [](const QString& name) { return name.startsWith(QLatin1String("image/")); };
+    return isImage(type.name()) || std::any_of(parents.begin(), parents.end(), isImage);
 }
 
 }  // namespace ImageFileService

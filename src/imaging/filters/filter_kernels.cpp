@@ -1,5 +1,6 @@
 #include "imaging/filters/filter_kernels.h"
 
+#include "imaging/filters/linear_light.h"
 #include "imaging/filters/neighbourhood_ops.h"
 #include "imaging/filters/pixel_ops.h"
 #include "imaging/filters/white_point.h"
@@ -33,7 +34,9 @@ FilterImage highlightShadowAdjust(const Filter& f, const FilterImage& input) {
     return input.applying(PictureOp([=](cv::Mat linear) {
         const cv::Mat mask = NeighbourhoodOps::gaussian(NeighbourhoodOps::luminanceOf(linear), radius);
         const PixelOp curves = PixelOps::highlightShadow(highlight, shadow, mask);
-        for (int y = 0; y < linear.rows; ++y) curves(linear.ptr<float>(y), linear.cols, y);
+        LinearLight::forRowBlocks(linear.rows, [&](int first, int last) {
+            for (int y = first; y < last; ++y) curves(linear.ptr<float>(y), linear.cols, y);
+        });
         return linear;
     }));
 }
