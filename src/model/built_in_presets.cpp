@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "imaging/hdr_of_image.h"
+#include "imaging/utils.h"
+
 namespace {
 
 // One column of the presets table.
@@ -79,4 +82,24 @@ std::vector<std::shared_ptr<HdrSettingObject>> builtInPresets() {
     fiery->setVignetteAmount(94.0f);
     fiery->setVignetteSizeAmmount(100.0f);
     return presets;
+}
+
+std::shared_ptr<HdrSettingObject> defaultHdrSetting() {
+    auto setting = HdrSettingObject::init();
+    for (auto setter : {&HdrSettingObject::setApplyHDR, &HdrSettingObject::setApplySmartTone,
+                        &HdrSettingObject::setApplyImageRadiance, &HdrSettingObject::setApplyColorMapping,
+                        &HdrSettingObject::setApplyColorFilter, &HdrSettingObject::setApplyVignette,
+                        &HdrSettingObject::setApplyDenoise})
+        ((*setting).*setter)(true);
+    return setting;
+}
+
+Image renderPresetThumbnail(const HdrSettingObject& preset, const Image& imgThumbnail) {
+    if (imgThumbnail.isNull()) return {};
+    const qint64 sigma = qint64(preset.HdrAmount().floatValue()) / 10;
+    const Image hdr = getHDROfImage(imgThumbnail, QStringLiteral("VexloPresetImage.png"), sigma,
+                                    preset.applyHDR().boolValue(), preset.applyColorCorrection().boolValue(),
+                                    preset.applyContrastCorrection().boolValue());
+    if (hdr.isNull()) return {};
+    return Utils::sharedUtils().customEnhanceImageWithPresetObject(hdr, QString(), QString(), preset.enhanceSettings());
 }

@@ -3,9 +3,11 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "imaging/enhance_settings.h"
 #include "imaging/image.h"
+#include "model/keyed_archive.h"
 
 // One complete set of adjustment settings: a preset, the snapshot of the
 // editor's controls for a run, or an undo step. Records are shared by
@@ -16,6 +18,10 @@ public:
     static std::shared_ptr<HdrSettingObject> init();
     // A record in which every field is absent, the start of decoding.
     static std::shared_ptr<HdrSettingObject> empty();
+    // Keyed archiving of all 50 fields, in the documented writing order. A
+    // record decoded from an archive that lacks a key has that field absent.
+    void encodeWithCoder(KeyedArchiver& coder) const;
+    static std::shared_ptr<HdrSettingObject> initWithCoder(KeyedUnarchiver& coder);
 
 #define TONAVEX_SETTING_ACCESSORS(name, setter, initial)        \
     SettingNumber name() const { return settings_.name; }       \
@@ -32,7 +38,7 @@ public:
     void setDateString(std::optional<QString> value) { dateString_ = std::move(value); }
     bool hasStrPresetTitle() const { return strPresetTitle_.has_value(); }
     bool hasDateString() const { return dateString_.has_value(); }
-    // No image until a thumbnail is rendered or set.
+    // The placeholder until a thumbnail is rendered; no image when absent.
     const Image& thumnailImage() const { return thumnailImage_; }
     void setThumnailImage(Image value) { thumnailImage_ = std::move(value); }
 
@@ -46,5 +52,7 @@ private:
     SettingNumber isFavouriteOn_ = false;
     std::optional<QString> strPresetTitle_ = QString();
     std::optional<QString> dateString_;
-    Image thumnailImage_;
+    Image thumnailImage_ = placeholderThumbnail();
 };
+
+using PresetList = std::vector<std::shared_ptr<HdrSettingObject>>;

@@ -1,0 +1,33 @@
+#include "imaging/hdr_of_image.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtDebug>
+#include <exception>
+
+#include "engine/hdr_step.h"
+#include "imaging/image_file_service.h"
+#include "imaging/temporary_directory.h"
+#include "imaging/utils.h"
+
+Image getHDROfImage(const Image& image, const QString& fileName, qint64 sigma, bool isHdrOn, bool isColorCorrectionOn,
+                    bool isContrastEnhanceOn) {
+    const slrmsr::HdrStepSwitches switches{int(sigma), isHdrOn, isColorCorrectionOn, isContrastEnhanceOn};
+    if (!switches.runsEngine()) return image;
+    QTemporaryDir step(temporaryDirectory() + QStringLiteral("/step-XXXXXX"));
+    if (!step.isValid() || image.isNull()) return {};
+    const QString name = QFileInfo(fileName).fileName();
+    const QString input = step.filePath(QStringLiteral("InputForHDRAlgo_%1").arg(name));
+    const QString output = step.filePath(QStringLiteral("OutputtForHDRAlgo_%1.png").arg(QFileInfo(name).completeBaseName()));
+    Utils::sharedUtils().saveImageInSelectedFormat(4, input, Utils::sharedUtils().getCgiImageRef(image));
+    try {
+        slrmsr::runHdrEngine(QFile::encodeName(input).constData(), QFile::encodeName(output).constData(), switches);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "HDR step failed:" << error.what();
+    }
+    const Image result = ImageFileService::load(output);
+    QFile::remove(input);
+    QFile::remove(output);
+    return result.isNull() ? Image() : result.withSize(image.size());
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The program's private temporary directory: made (mode 0700) under the
+// system's temporary path on first use and removed with everything in it
+// when the program ends. Every named temporary file lives inside it.
+QString temporaryDirectory();

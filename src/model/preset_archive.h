@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+
+#include "model/hdr_setting_object.h"
+
+// A list of records as stored under a defaults key: a versioned keyed archive.
+QByteArray archivePresetList(const PresetList& presets);
+// None when the bytes are not such an archive (damaged, of another kind, or
+// from a newer version), so that the caller can keep them aside.
+std::optional<PresetList> unarchivePresetList(const QByteArray& bytes);

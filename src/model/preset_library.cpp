@@ -1,0 +1,141 @@
+#include "model/preset_library.h"
+
+#include <algorithm>
+
+#include "model/built_in_presets.h"
+#include "model/preset_archive.h"
+
+namespace {
+
+const QString kSpecialCharacters = QStringLiteral("!~`@#$%^&*-+();:={}[],.<>?\\/\"'");
+
+bool contains(const PresetList& list, const HdrSettingObject* preset) {
+    return std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.get() == preset; });
+}
+
+}  // namespace
+
+PresetLibrary::PresetLibrary(UserDefaults& defaults, ThumbnailRenderer renderThumbnail)
+    : defaults_(defaults), renderThumbnail_(std::move(renderThumbnail)) {}
+
+std::optional<PresetList> PresetLibrary::storedList(const QString& key) {
+    if (!defaults_.contains(key)) return std::nullopt;
+    const QByteArray bytes = defaults_.bytes(key);
+    std::optional<PresetList> list = unarchivePresetList(bytes);
+    if (!list) {
+        defaults_.keepAside(key, bytes.isEmpty() ? defaults_.value(key).toString().toUtf8() : bytes);
+        defaults_.remove(key);
+    }
+    return list;
+}
+
+void PresetLibrary::store(const QString& key, const PresetList& list) { defaults_.setValue(key, archivePresetList(list)); }
+
+void PresetLibrary::renderMissingThumbnails(const PresetList& list) {
+    for (const auto& preset : list) {
+        if (!preset->thumnailImage().isNull() && !isPlaceholder(preset->thumnailImage())) continue;
+        const Image thumbnail = renderThumbnail_ ? renderThumbnail_(*preset) : Image();
+        preset->setThumnailImage(thumbnail.isNull() ? placeholderThumbnail() : thumbnail);
+    }
+}
+
+void PresetLibrary::addPresetObjectsToArray() {
+    builtIn_.clear();
+    user_.clear();
+    shown_.clear();
+    builtIn_ = storedList(UserDefaults::kDefaultHdrPresets).value_or(builtInPresets());
+    renderMissingThumbnails(builtIn_);
+    store(UserDefaults::kDefaultHdrPresets, builtIn_);
+    if (std::optional<PresetList> stored = storedList(UserDefaults::kUserPresets)) {
+        user_ = std::move(*stored);
+        renderMissingThumbnails(user_);
+        store(UserDefaults::kUserPresets, user_);
+    }
+    showCurrentMode();
+}
+
+void PresetLibrary::showCurrentMode() {
+    const PresetList& source = mode_ != 0 ? user_ : builtIn_;
+    shown_.clear();
+    std::copy_if(source.begin(), source.end(), std::back_inserter(shown_),
+                 [](const auto& p) { return p->isFavouriteOn().boolValue(); });
+    std::copy_if(source.begin(), source.end(), std::back_inserter(shown_),
+                 [](const auto& p) { return !p->isFavouriteOn().boolValue(); });
+}
+
+void PresetLibrary::clearThumnailPresetImagesFromUserDefaults() {
+    for (const QString& key : {UserDefaults::kDefaultHdrPresets, UserDefaults::kUserPresets}) {
+        std::optional<PresetList> list = storedList(key);
+        if (!list) continue;
+        for (const auto& preset : *list) preset->setThumnailImage(placeholderThumbnail());
+        store(key, *list);
+    }
+}
+
+bool PresetLibrary::isUserPreset(const HdrSettingObject* preset) const { return contains(user_, preset); }
+
+int PresetLibrary::rowOfTitle(const QString& title) const {
+    const auto it = std::find_if(shown_.begin(), shown_.end(), [&](const auto& p) { return p->strPresetTitle() == title; });
+    return it == shown_.end() ? -1 : int(it - shown_.begin());
+}
+
+std::optional<QString> PresetLibrary::selectedTitle() const {
+    if (selected_ < 0 || selected_ >= int(shown_.size())) return std::nullopt;
+    return shown_[size_t(selected_)]->strPresetTitle();
+}
+
+void PresetLibrary::setFavourite(int row, bool favourite) {
+    if (row < 0 || row >= int(shown_.size())) return;
+    const auto preset = shown_[size_t(row)];
+    preset->setIsFavouriteOn(favourite);
+    if (contains(builtIn_, preset.get()))
+        store(UserDefaults::kDefaultHdrPresets, builtIn_);
+    else if (contains(user_, preset.get()))
+        store(UserDefaults::kUserPresets, user_);
+    // A selection made in the other list has no row here to follow.
+    const std::optional<QString> selected = selectedTitle();
+    addPresetObjectsToArray();
+    if (selected) {
+        const int found = rowOfTitle(*selected);
+        if (found >= 0) selected_ = found;
+    }
+}
+
+void PresetLibrary::deletePreset(int row) {
+    if (row >= 0 && row < int(shown_.size())) {
+        const HdrSettingObject* preset = shown_[size_t(row)].get();
+        const auto it = std::find_if(user_.begin(), user_.end(), [&](const auto& p) { return p.get() == preset; });
+        if (it != user_.end()) {
+            user_.erase(it);
+            store(UserDefaults::kUserPresets, user_);
+        }
+    }
+    addPresetObjectsToArray();
+    selected_ = -1;
+}
+
+bool PresetLibrary::isStingContainsOnlySpecialChars(const QString& text) {
+    qsizetype first = 0, last = text.size();
+    while (first < last && kSpecialCharacters.contains(text[first])) ++first;
+    while (last > first && kSpecialCharacters.contains(text[last - 1])) --last;
+    return first == last;
+}
+
+std::optional<QString> PresetLibrary::nameProblem(const QString& text) const {
+    const QString compact = QString(text).remove(QLatin1Char(' '));
+    if (compact.isEmpty()) return kEmptyName;
+    if (isStingContainsOnlySpecialChars(compact)) return kOnlySpecialCharacters;
+    const bool taken = std::any_of(user_.begin(), user_.end(), [&](const auto& p) {
+        return p->strPresetTitle().compare(text, Qt::CaseInsensitive) == 0;
+    });
+    if (taken) return kSameName;
+    return std::nullopt;
+}
+
+void PresetLibrary::addUserPreset(std::shared_ptr<HdrSettingObject> preset) {
+    user_.push_back(std::move(preset));
+    store(UserDefaults::kUserPresets, user_);
+    mode_ = 1;
+    addPresetObjectsToArray();
+    selected_ = int(shown_.size()) - 1;
+}

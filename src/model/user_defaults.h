@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QString>
+#include <QVariant>
+
+// The per-user defaults of one program: a small keyed store in a CBOR file
+// under the XDG config directory, written through at once and atomically on
+// every change. Binary values stay binary.
+class UserDefaults {
+public:
+    static inline const QString kDefaultHdrPresets = QStringLiteral("DEAFULT_HDR_PRESETS");
+    static inline const QString kUserPresets = QStringLiteral("USER_PRESETS");
+    static inline const QString kIsFirstTime = QStringLiteral("isFirstTime");
+    static inline const QString kRateMeCount = QStringLiteral("RATE_ME_COUNT");
+    static inline const QString kAppVersion = QStringLiteral("appVersion");
+
+    // `$XDG_CONFIG_HOME/Tonavex/<program>.cbor`.
+    static QString standardPath(const QString& program);
+
+    // A file that cannot be read as defaults is kept aside next to it (and a
+    // warning logged); the store then starts empty.
+    explicit UserDefaults(QString path);
+
+    const QString& path() const { return path_; }
+    bool contains(const QString& key) const { return values_.contains(key); }
+    QVariant value(const QString& key) const { return values_.value(key).toVariant(); }
+    // Empty unless the key holds bytes.
+    QByteArray bytes(const QString& key) const { return values_.value(key).toByteArray(); }
+
+    // Both write through; false when the file could not be written.
+    bool setValue(const QString& key, const QVariant& value);
+    bool remove(const QString& key);
+
+    // Keeps a value that could not be decoded in a file next to the settings,
+    // logs a warning naming it, and returns its path.
+    QString keepAside(const QString& key, const QByteArray& bytes) const;
+
+private:
+    bool write() const;
+
+    QString path_;
+    QCborMap values_;
+};
