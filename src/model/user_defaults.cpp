@@ -30,7 +30,7 @@ QString UserDefaults::standardPath(const QString& program) {
            QStringLiteral(".cbor");
 }
 
-UserDefaults::UserDefaults(QString path) : path_(std::move(path)) {
+UserDefaults::UserDefaults(QString path, Access access) : path_(std::move(path)), access_(access) {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = file.readAll();
@@ -41,6 +41,7 @@ UserDefaults::UserDefaults(QString path) : path_(std::move(path)) {
         values_ = stored.toMap();
         return;
     }
+    if (access_ == Access::ReadOnly) return;
     const QString aside = path_ + QStringLiteral(".damaged-") + timestamp();
     QFile::rename(path_, aside);
     qWarning().noquote() << "Settings file" << path_ << "could not be read; it was kept as" << aside
@@ -58,6 +59,7 @@ bool UserDefaults::remove(const QString& key) {
 }
 
 QString UserDefaults::keepAside(const QString& key, const QByteArray& bytes) const {
+    if (access_ == Access::ReadOnly) return {};
     const QString aside = QFileInfo(path_).absolutePath() + QLatin1Char('/') + key + QStringLiteral(".damaged-") +
                           timestamp() + QStringLiteral(".cbor");
     const bool kept = saveWhole(aside, bytes);
@@ -67,6 +69,7 @@ QString UserDefaults::keepAside(const QString& key, const QByteArray& bytes) con
 }
 
 bool UserDefaults::write() const {
+    if (access_ == Access::ReadOnly) return false;
     const bool written = saveWhole(path_, values_.toCborValue().toCbor());
     if (!written) qWarning().noquote() << "Settings could not be written to" << path_;
     return written;

@@ -19,9 +19,12 @@ public:
     // `$XDG_CONFIG_HOME/Tonavex/<program>.cbor`.
     static QString standardPath(const QString& program);
 
+    enum class Access { ReadWrite, ReadOnly };
+
     // A file that cannot be read as defaults is kept aside next to it (and a
-    // warning logged); the store then starts empty.
-    explicit UserDefaults(QString path);
+    // warning logged); the store then starts empty. A read-only store changes
+    // no file: it only reads what is there.
+    explicit UserDefaults(QString path, Access access = Access::ReadWrite);
 
     const QString& path() const { return path_; }
     bool contains(const QString& key) const { return values_.contains(key); }
@@ -41,5 +44,6 @@ private:
     bool write() const;
 
     QString path_;
+    Access access_;
     QCborMap values_;
 };

@@ -1,4 +1,3 @@
-#include <sys/wait.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -8,26 +7,11 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "cli_run.h"
 #include "support/synthetic.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-struct CliRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-// Runs tonavex-cli with the given arguments (already shell-quoted).
-CliRun cli(const TempDir& dir, const std::string& arguments) {
-    const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-    const std::string command = std::string("'") + TONAVEX_CLI + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    return {WEXITSTATUS(status), readBytes(out), readBytes(err)};
-}
-
-std::string q(const std::string& s) { return "'" + s + "'"; }
 
 class HdrCommand : public ::testing::Test {
 protected:

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/temp_dir.h"
+
+struct CliRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs tonavex-cli with the given arguments (already shell-quoted), with its
+// settings under the test's folder so that no real user's presets are read.
+inline CliRun cli(const TempDir& dir, const std::string& arguments) {
+    const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
+    const std::string command = std::string("XDG_CONFIG_HOME='") + dir.file("config") + "' '" + TONAVEX_CLI + "' " +
+                                arguments + " >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    return {WEXITSTATUS(status), readBytes(out), readBytes(err)};
+}
+
+inline std::string q(const std::string& s) { return "'" + s + "'"; }

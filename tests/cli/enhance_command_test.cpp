@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <exiv2/exiv2.hpp>
+#include <filesystem>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "cli_run.h"
+#include "support/image_files.h"
+#include "support/synthetic.h"
+
+namespace {
+
+const char* const kBuiltIn[] = {"Bright Day", "HDR Look",   "Basic B/W", "Realistic Vivid", "Detailed",
+                                "Fiery Cinematic", "Smooth", "Warm Sunset", "Sleepy forest", "Sunrise Glow"};
+
+class Enhance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cv::Mat bgr = fixtures::gradientWithShadow(48, 64);
+        fixtures::writeFile(photo, fixtures::jpegWithMetadata(bgr, 6));
+    }
+    Exiv2::ExifData exifOf(const std::string& path) {
+        auto image = Exiv2::ImageFactory::open(path);
+        image->readMetadata();
+        return image->exifData();
+    }
+    TempDir dir;
+    std::string photo = dir.file("photo.jpg");
+};
+
+TEST_F(Enhance, EveryBuiltInPresetChangesThePictureAndKeepsOrientationAndDate) {
+    const cv::Mat original = cv::imread(photo, cv::IMREAD_UNCHANGED | cv::IMREAD_IGNORE_ORIENTATION);
+    for (const char* preset : kBuiltIn) {
+        const std::string out = dir.file(std::string("out-").append(std::to_string(&preset - kBuiltIn)).append(".jpg"));
+        const CliRun r = cli(dir, "enhance " + q(photo) + " -o " + q(out) + " --preset " + q(preset));
+        ASSERT_EQ(r.exitCode, 0) << preset << ": " << r.err;
+        const cv::Mat stored = cv::imread(out, cv::IMREAD_UNCHANGED | cv::IMREAD_IGNORE_ORIENTATION);
+        ASSERT_EQ(stored.size(), original.size()) << preset << ": stored as the source stores it";
+        EXPECT_GT(cv::norm(stored, original, cv::NORM_L1) / double(stored.total()), 3.0) << preset;
+        Exiv2::ExifData exif = exifOf(out);
+        EXPECT_EQ(exif["Exif.Image.Orientation"].toLong(), 6) << preset;
+        EXPECT_EQ(exif["Exif.Photo.DateTimeOriginal"].toString(), "2021:06:05 14:03:59") << preset;
+    }
+}
+
+TEST_F(Enhance, BatchGoesOnPastAFailureAndParallelRunsGiveTheSameBytes) {
+    const std::string broken = dir.file("broken.jpg");
+    fixtures::writeFile(broken, "not a photo");
+    cv::imwrite(dir.file("second.png"), fixtures::gradientWithShadow(30, 50));
+    const std::string inputs = q(photo) + " " + q(broken) + " " + q(dir.file("second.png"));
+    const CliRun one = cli(dir, "enhance " + inputs + " --out-dir " + q(dir.file("one")) + " --preset 'HDR Look'");
+    const CliRun two = cli(dir, "enhance " + inputs + " --out-dir " + q(dir.file("two")) + " --preset 'HDR Look' -j 2");
+    for (const CliRun& r : {one, two}) {
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("broken.jpg"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("3 files: 2 enhanced, 1 failed"), std::string::npos) << r.out;
+    }
+    for (const char* name : {"photo.jpg", "second.png"}) {
+        const std::string a = readBytes(dir.file(std::string("one/") + name)), b = readBytes(dir.file(std::string("two/") + name));
+        EXPECT_FALSE(a.empty()) << name;
+        EXPECT_TRUE(a == b) << name;
+    }
+}
+
+TEST_F(Enhance, FormatFromTheOptionOrTheName) {
+    ASSERT_EQ(cli(dir, "enhance " + q(photo) + " --out-dir " + q(dir.file("out")) + " --format tiff").exitCode, 0);
+    EXPECT_FALSE(cv::imread(dir.file("out/photo.tiff")).empty());
+    ASSERT_EQ(cli(dir, "enhance " + q(photo) + " -o " + q(dir.file("x.png"))).exitCode, 0);
+    EXPECT_EQ(readBytes(dir.file("x.png")).substr(1, 3), "PNG");
+}
+
+TEST_F(Enhance, SettingsFileKeysAreFieldNames) {
+    const std::string good = dir.file("good.json"), bad = dir.file("bad.json");
+    std::ofstream(good) << R"({"applyColorMapping": true, "saturateAmmount": 0, "applyHDR": false})";
+    std::ofstream(bad) << R"({"saturateAmmount": "lots", "sparkle": 3})";
+    ASSERT_EQ(cli(dir, "enhance " + q(photo) + " -o " + q(dir.file("grey.png")) + " --settings " + q(good)).exitCode, 0);
+    const cv::Mat grey = cv::imread(dir.file("grey.png"));
+    cv::Mat channels[3];
+    cv::split(grey, channels);
+    EXPECT_LE(cv::norm(channels[0], channels[2], cv::NORM_INF), 1) << "saturation 0 gives grey";
+    const CliRun r = cli(dir, "enhance " + q(photo) + " -o " + q(dir.file("no.png")) + " --settings " + q(bad));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("saturateAmmount"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("sparkle"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("no.png")));
+}
+
+TEST_F(Enhance, UsageErrors) {
+    for (const std::string& args : {"enhance " + q(photo), "enhance " + q(photo) + " " + q(photo) + " -o x.png",
+                                    "enhance " + q(photo) + " -o x.png --quality 3",
+                                    "enhance " + q(photo) + " -o x.png --format webp", std::string("enhance -o x.png")})
+        EXPECT_EQ(cli(dir, args).exitCode, 2) << args;
+    EXPECT_EQ(cli(dir, "enhance " + q(photo) + " -o x.png --preset 'No Such'").exitCode, 1);
+}
+
+TEST_F(Enhance, PresetsListsTheBuiltInAndUserPresets) {
+    const CliRun r = cli(dir, "presets");
+    ASSERT_EQ(r.exitCode, 0);
+    for (const char* preset : kBuiltIn) EXPECT_NE(r.out.find(preset), std::string::npos) << preset;
+    EXPECT_NE(r.out.find("User presets:\n  (none)"), std::string::npos) << r.out;
+}
+
+}  // namespace
