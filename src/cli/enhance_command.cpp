@@ -11,6 +11,8 @@
 #include <thread>
 #include <variant>
 
+#include <opencv2/core/utility.hpp>
+
 #include "enhance_job.h"
 #include "model/built_in_presets.h"
 #include "preset_catalogue.h"
@@ -132,6 +134,9 @@ int runEnhanceCommand(const std::vector<std::string>& args) {
     }
     const auto start = std::chrono::steady_clock::now();
     const int total = int(o.inputs.size());
+    // Photos side by side keep the cores busy; steps within one photo then
+    // run on one thread each instead of contending for the same cores.
+    if (std::min(o.jobs, total) > 1) cv::setNumThreads(1);
     std::atomic<int> next = 0, failed = 0, done = 0;
     std::mutex printing;
     const auto work = [&] {

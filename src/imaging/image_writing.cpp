@@ -52,9 +52,11 @@ QByteArray encodeJpeg2000(const Raster& raster) {
 }
 
 QByteArray encode(const QString& type, const Raster& raster, const ImageProperties& properties) {
-    if (type == kUTTypePNG)
-        return PngEncoder::encode(raster, properties.value(kPNGCompressionLevel, kDefaultPngLevel).toInt(),
-                                  properties.value(kICCProfile).toByteArray());
+    if (type == kUTTypePNG) {
+        const int level = properties.value(kPNGCompressionLevel, kDefaultPngLevel).toInt();
+        const QByteArray png = PngEncoder::encode(raster, level, properties.value(kICCProfile).toByteArray());
+        return png.isEmpty() ? PngEncoder::encode(raster, level, {}) : png;  // a profile libpng rejects is dropped
+    }
     if (type == kUTTypeJPEG) return JpegCodec::encode(raster, qualityOf(properties));
     if (type == kUTTypeTIFF) {
         const int compression = properties.value(kTIFFDictionary).toMap().value(kCGImagePropertyTIFFCompression).toInt();

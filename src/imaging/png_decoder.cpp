@@ -9,6 +9,8 @@
 
 namespace {
 
+void ignoreWarning(png_structp, png_const_charp) {}
+
 // Every layout becomes 8-bit RGBA; an absent alpha channel is filled opaque.
 bool requestRgba(png_structp png, png_infop info) {
     png_set_expand(png);
@@ -29,7 +31,7 @@ namespace PngDecoder {
 bool isPng(const unsigned char* signature) { return png_sig_cmp(signature, 0, 8) == 0; }
 
 bool decode(std::FILE* file, cv::Mat& rgba, size_t limitBytes) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_bytep> rows;
     if (!info || setjmp(png_jmpbuf(png))) {
@@ -38,6 +40,7 @@ bool decode(std::FILE* file, cv::Mat& rgba, size_t limitBytes) {
         return false;
     }
     png_init_io(png, file);
+    png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     png_read_info(png, info);
     const size_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (width * height > limitBytes / 4) png_error(png, "too large");

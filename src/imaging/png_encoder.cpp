@@ -12,6 +12,8 @@ void append(png_structp png, png_bytep data, png_size_t length) {
     static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
 }
 
+void ignoreWarning(png_structp, png_const_charp) {}
+
 void writeRows(png_structp png, const cv::Mat& rows) {
     for (int y = 0; y < rows.rows; ++y) png_write_row(png, rows.ptr(y));
 }
@@ -23,7 +25,7 @@ namespace PngEncoder {
 QByteArray encode(const cv::Mat& rgbaPremultiplied, int compressionLevel, const QByteArray& iccProfile) {
     const bool opaque = PixelLayout::isOpaque(rgbaPremultiplied);
     const cv::Mat rows = opaque ? rgbaPremultiplied : PixelLayout::unpremultiplied(rgbaPremultiplied);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     QByteArray encoded;
     if (!info || setjmp(png_jmpbuf(png))) {
@@ -32,6 +34,9 @@ QByteArray encode(const cv::Mat& rgbaPremultiplied, int compressionLevel, const 
     }
     encoded.reserve(qsizetype(rows.total() * 4 + rows.total() / 8 + 4096));
     png_set_write_fn(png, &encoded, append, nullptr);
+    // A source's profile is kept as it is, even one libpng knows to be slightly off.
+    png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+    png_set_benign_errors(png, 1);
     png_set_compression_level(png, compressionLevel);
     if (compressionLevel == 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, png_uint_32(rows.cols), png_uint_32(rows.rows), 8,
