@@ -1,0 +1,29 @@
+#include <QApplication>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "editor/main_screen_view_controller.h"
+#include "model/notification_center.h"
+#include "model/user_defaults.h"
+
+// The editor in a window, opening the photo given as argument.
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tonavex"));
+    EditingState state;
+    UserDefaults defaults(UserDefaults::standardPath(QStringLiteral("Tonavex")));
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Tonavex"));
+    auto* editor = new MainScreenViewController(state, defaults, &window);
+    window.setCentralWidget(editor);
+    window.resize(1440, 900);
+    window.show();
+    if (argc > 1) {
+        const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+        QTimer::singleShot(0, editor, [path] {
+            NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("notificationLoadInitialImage"), path);
+        });
+    }
+    return app.exec();
+}

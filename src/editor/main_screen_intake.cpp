@@ -1,0 +1,119 @@
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QSlider>
+#include <QToolButton>
+
+#include "editor/image_info.h"
+#include "editor/main_screen_view_controller.h"
+#include "editor/preview_geometry.h"
+#include "imaging/image_file_service.h"
+#include "imaging/temporary_directory.h"
+#include "imaging/utils.h"
+#include "widgets/preview_canvas.h"
+
+namespace {
+
+// The freedesktop trash of the user.
+bool isInTrash(const QString& path) {
+    const QString trash = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("Trash");
+    return QFileInfo(path).absoluteFilePath().startsWith(trash + QLatin1Char('/'));
+}
+
+QString imageFilter() {
+    QStringList patterns;
+    for (const QString& extension : ImageFileService::readableExtensions()) patterns.append(QStringLiteral("*.") + extension);
+    return QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+}  // namespace
+
+void MainScreenViewController::btnAddPhotoTapped() {
+    auto* panel = new QFileDialog(this, QString(), QString(), imageFilter());
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (path.isEmpty()) return;
+        if (isInTrash(path)) {
+            showAlertWithTitle(QStringLiteral("Can't Process"), QString());
+            return;
+        }
+        photoDraggedWithPath(path);
+    });
+    panel->open();
+}
+
+void MainScreenViewController::photoDraggedWithPath(const QString& path) {
+    // The unsaved-changes question comes with the export; until then a new photo opens at once.
+    updateSelectedImageToBeFilteredWithPath(path);
+}
+
+bool MainScreenViewController::checkForCorruptFileAtPath(const QString& path) const {
+    const QList<QSize> sizes = ImageFileService::bitmapRepresentations(path);
+    return sizes.isEmpty() || sizes.front().width() <= 0 || sizes.front().height() <= 0 ||
+           ImageFileService::load(path).isNull();
+}
+
+void MainScreenViewController::updateSelectedImageToBeFilteredWithPath(const QString& path) {
+    if (checkForCorruptFileAtPath(path)) {
+        showAlertWithTitle(QStringLiteral("Can't open image file"),
+                           QStringLiteral(" Selected file is either damaged or not supported by application."));
+        return;
+    }
+    if (!ImageFileService::readableExtensions().contains(QFileInfo(path).suffix().toLower())) {
+        showAlertWithTitle(QStringLiteral("Can't open image file"), QStringLiteral(" File format not suppored"));
+        return;
+    }
+    showNewImageProgressBar();
+    QTimer::singleShot(300, this, [this, path] { processNewAddedImageFromPath(path); });
+}
+
+void MainScreenViewController::processNewAddedImageFromPath(const QString& path) {
+    state_.selectedImageFile.reset();
+    if (lblNewImgProgressbar_) lblNewImgProgressbar_->setText(QStringLiteral("Loading Image"));
+    if (state_.selectedImageFileToProccessing) QFile::remove(state_.selectedImageFileToProccessing->filePath);
+    const PhotoFile file = PhotoFile::initWithFileUrl(path);
+    state_.arraySelectedImagesToProcess = {file};
+    state_.selectedImageFile = file;
+    setupAdjustParamView();
+    btnPreviousStep_->setEnabled(false);
+    btnNextStep_->setEnabled(false);
+    btnResetSteps_->setEnabled(false);
+    style_ = PreviewGeometry::Dual;
+
+    inputOriginalImage_ = ImageFileService::load(path);
+    imgToBeFilter_ = inputOriginalImage_;
+    imgThumbnail_ = Utils::sharedUtils().getScaleToCenterImageFormImage(imgToBeFilter_, QSizeF(250, 184));
+    imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_ = imageAfterHdrAlgoApplied_ = lastExportedImage_ = Image();
+
+    zoom_ = 1.0f;
+    sliderZoom_->setValue(100);
+    history_.clear();
+    sigma_ = 15.0f;
+    presets_.setSelectedPresetIndex(-1);
+    presets_.setFlag_current_Preset_Mode(0);
+    if (lblNewImgProgressbar_) lblNewImgProgressbar_->setText(QStringLiteral("Loading Presets"));
+    presets_.clearThumnailPresetImagesFromUserDefaults();
+    presets_.addPresetObjectsToArray();
+    refreshPresetList();
+    setupViewForCustomEnhance(true);
+    configurePreviewForSelectedStyle(PreviewGeometry::Split);
+    addActionToBeMonitored();
+}
+
+void MainScreenViewController::setImageInfoAtBottm() {
+    if (state_.selectedImageFile) lblFileInfo_->setText(imageInfoLine(*state_.selectedImageFile));
+}
+
+QString MainScreenViewController::imageInfoText() const { return lblFileInfo_->text(); }
+
+void MainScreenViewController::showAlertWithTitle(const QString& title, const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, this);
+    box->setInformativeText(message);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}

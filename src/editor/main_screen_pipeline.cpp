@@ -1,0 +1,180 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QSlider>
+#include <QToolButton>
+#include <QtConcurrent/QtConcurrent>
+#include <QtDebug>
+
+#include "editor/calibration.h"
+#include "editor/main_screen_view_controller.h"
+#include "editor/preview_geometry.h"
+#include "imaging/hdr_of_image.h"
+#include "imaging/image_file_service.h"
+#include "imaging/utils.h"
+#include "widgets/preview_canvas.h"
+
+void MainScreenViewController::enhanceImageWithSliderValue(qint64 sliderValue, bool isChangedHDR) {
+    if (isRunningAlgorithm_) return;
+    const qint64 sigma = sliderValue / 10;
+    if (state_.pixelsProcessRate == 0 || isExportingPhoto_)
+        state_.pixelsProcessRate = calculatePixelPerSecondProcessedwithSigmaLevel(
+            sigma, checkHDR_->isChecked(), checkColorEnhance_->isChecked(), checkACE_->isChecked());
+    enhancingProcessStarted();
+    setupAndShowProgressBarViewForCurrentImage();
+    lastExportedImage_ = Image();
+    applyHDRAlgorithmWithSliderValue(sigma, isChangedHDR);
+}
+
+void MainScreenViewController::applyHDRAlgorithmWithSliderValue(qint64 sigma, bool isChangedHDR) {
+    if (lblNewImgProgressbar_) lblNewImgProgressbar_->setText(QStringLiteral("Applying HDR"));
+    settingUpUIElementsForCurrentSelections();
+    ++runsStarted_;
+    const bool exportRun = isExportingPhoto_;
+    const std::optional<PhotoFile>& file = exportRun ? state_.selectedImageFile : state_.selectedImageFileToProccessing;
+    // Only the HDR step reads the file; a run that reuses the HDR cache skips loading it.
+    const bool reuse = !isChangedHDR && !imageAfterHdrAlgoApplied_.isNull();
+    const Image image = file && !reuse ? ImageFileService::load(file->filePath) : Image();
+    if (!reuse && image.isNull()) {
+        QTimer::singleShot(100, this, [this] { enableActionsInDeafultMode(); });
+        isExportingPhoto_ = false;
+        return;
+    }
+    const bool hdr = checkHDR_->isChecked(), colour = checkColorEnhance_->isChecked(), ace = checkACE_->isChecked();
+    const QString name = file ? file->fileName : QString();
+    worker_.disconnect(this);
+    connect(&worker_, &QFutureWatcher<Image>::finished, this,
+            [this, isChangedHDR, exportRun] { finishRun(worker_.result(), isChangedHDR, exportRun); });
+    worker_.setFuture(QtConcurrent::run([=, cache = imageAfterHdrAlgoApplied_] {
+        return isChangedHDR ? getHDROfImage(image, name, sigma, hdr, colour, ace) : cache;
+    }));
+}
+
+// The finishing step, on this thread: the chain, then the completion.
+void MainScreenViewController::finishRun(const Image& hdrResult, bool isChangedHDR, bool exportRun) {
+    if (isChangedHDR) imageAfterHdrAlgoApplied_ = hdrResult;
+    Image output;
+    QString failure;
+    if (hdrResult.isNull()) {
+        failure = QStringLiteral("The HDR step gave no picture.");
+    } else {
+        output = Utils::sharedUtils().customEnhanceImageWithPresetObject(hdrResult, QString(), QString(),
+                                                                         createPresetObjectFromSettingWithTitle(QString())->enhanceSettings());
+        if (output.isNull()) failure = QStringLiteral("The adjustments gave no picture.");
+    }
+    setupViewForCustomEnhance(false);
+    if (!failure.isEmpty()) {
+        qWarning().noquote() << "Run failed:" << failure;
+        showAlertWithTitle(QStringLiteral("Can't process image"), failure);
+        imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_;  // the previous preview stays
+        isExportingPhoto_ = false;
+        enableActionsInDeafultMode();
+        return;
+    }
+    if (exportRun)
+        originalPhotoToExportEnhancingCompletedOutputImage(output);
+    else
+        enhancingProcessCompletedWithOutputImage(output);
+}
+
+void MainScreenViewController::enhancingProcessCompletedWithOutputImage(const Image& output) {
+    qInfo().noquote() << "Enhancing Done !!";
+    imgFilteredOriginal_ = output;
+    imgFilteredBeforeClickedPrvw_ = output;
+    enableActionsInDeafultMode();
+    if (!newImageProgressCompleted_) QTimer::singleShot(0, this, [this] { completeNIProgressBar(); });
+}
+
+void MainScreenViewController::originalPhotoToExportEnhancingCompletedOutputImage(const Image& output) {
+    isExportingPhoto_ = false;
+    qInfo().noquote() << "Enhancing Done !!";
+    lastExportedImage_ = output;
+    QTimer::singleShot(100, this, [this] { enableActionsInDeafultMode(); });
+}
+
+void MainScreenViewController::seletedPhotoToBeFilteredIsChanged() {
+    if (!state_.selectedImageFileToProccessing) return;
+    if (ImageFileService::bitmapRepresentations(state_.selectedImageFileToProccessing->filePath).isEmpty()) return;
+    setImageInfoAtBottm();
+    enhanceImageWithSliderValue(qint64(sigma_), true);
+}
+
+void MainScreenViewController::applyCustomEnhanceFilter() { enhanceImageWithSliderValue(qint64(sigma_), false); }
+
+void MainScreenViewController::checkHdrTapped() {
+    if (!state_.selectedImageFile) return;
+    addActionToBeMonitored();
+    enhanceImageWithSliderValue(qint64(sigma_), true);
+}
+
+void MainScreenViewController::sliderHDRAmountValueChanged(float value) {
+    sigma_ = value;
+    if (state_.arraySelectedImagesToProcess.isEmpty() || isRunningAlgorithm_) return;
+    addActionToBeMonitored();
+    enhanceImageWithSliderValue(qint64(sigma_), true);
+}
+
+void MainScreenViewController::enhancingProcessStarted() {
+    isRunningAlgorithm_ = true;
+    qInfo().noquote() << "Enhancing Started";
+    disableActionsInRunningMode();
+}
+
+void MainScreenViewController::setControlsEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{btnAddPhoto_, btnExport_, btnShareService_, modeButtons_[0],
+                                                      modeButtons_[1], modeButtons_[2], sliderZoom_, settingsSidebar_,
+                                                      presetsPanel_})
+        w->setEnabled(enabled);
+    canvas_->setAcceptDrops(enabled);
+}
+
+void MainScreenViewController::disableActionsInRunningMode() {
+    isPreviewSizeChangingBeforeCallingAlgo_ = false;
+    if (window()) window()->setProperty("tonavexResizable", false);
+    setControlsEnabled(false);
+    for (QToolButton* b : {btnPreviousStep_, btnNextStep_, btnResetSteps_}) b->setEnabled(false);
+}
+
+void MainScreenViewController::enableActionsInDeafultMode() {
+    isRunningAlgorithm_ = false;
+    setUpPreviewForEnhancedImage();
+}
+
+void MainScreenViewController::enableActionsAfterPreviewSetup() {
+    showProgressBarCompleted();
+    updateProgress();
+    txtZoomLevel_->setVisible(true);
+    sliderZoom_->setVisible(true);
+    setControlsEnabled(true);
+    history_.refreshButtons();
+    btnPreviousStep_->setEnabled(history_.buttons().undo);
+    btnNextStep_->setEnabled(history_.buttons().redo);
+    btnResetSteps_->setEnabled(history_.buttons().reset);
+    btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(zoom_));
+    btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(zoom_));
+    emit previewReady();
+}
+
+void MainScreenViewController::settingUpUIElementsForCurrentSelections() {
+    for (int style = 0; style < 3; ++style) modeButtons_[style]->setChecked(style == style_);
+}
+
+void MainScreenViewController::startTimerEventWithInterval(float seconds) {
+    timer_.stop();
+    timer_.start(int(seconds * 1000));
+}
+
+void MainScreenViewController::stopTimerEvent() { timer_.stop(); }
+
+void MainScreenViewController::performHdrOperation() {
+    timer_.stop();
+    isDraggedImagePreview_ = isClickedImagePreview_ = false;
+    imgToBeFilter_ = inputOriginalImage_;
+    crop_.cancel();
+    QTimer::singleShot(0, this, [this] { cropVisiblePartofImageAndProcess(); });
+}
+
+bool MainScreenViewController::isIdleWithPreview() const {
+    return !isRunningAlgorithm_ && !imgFilteredOriginal_.isNull() && !worker_.isRunning() && !composition_.isRunning() &&
+           !crop_.isRunning();
+}

@@ -1,0 +1,276 @@
+#include <QCursor>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSlider>
+#include <QToolButton>
+#include <QtConcurrent/QtConcurrent>
+#include <QtDebug>
+
+#include "editor/main_screen_view_controller.h"
+#include "editor/preview_geometry.h"
+#include "imaging/temporary_directory.h"
+#include "imaging/utils.h"
+#include "widgets/preview_canvas.h"
+
+namespace {
+
+constexpr double kLabelBarHeight = 24;
+
+QImage displayed(const Image& image, double dpr) {
+    QImage view = image.toQImage();
+    view.setDevicePixelRatio(dpr);
+    return view;
+}
+
+}  // namespace
+
+double MainScreenViewController::devicePixelRatioOfPreview() const { return canvas_->devicePixelRatioF(); }
+
+QRect MainScreenViewController::previewAreaRect() const {
+    return PreviewGeometry::previewArea(canvas_->size(), 0, style_, kLabelBarHeight);
+}
+
+QSizeF MainScreenViewController::containerSize() const {
+    const QRect area = previewAreaRect();
+    return style_ == PreviewGeometry::Dual ? QSizeF(area.width() / 2 - 1, area.height()) : QSizeF(area.size());
+}
+
+QString MainScreenViewController::zoomText() const { return QString::asprintf("Zoom: %.0f %%", zoom_ * 100.0); }
+bool MainScreenViewController::zoomInEnabled() const { return btnZoomIn_->isEnabled(); }
+bool MainScreenViewController::zoomOutEnabled() const { return btnZoomOut_->isEnabled(); }
+
+void MainScreenViewController::publishPicture() {
+    PreviewPicture p;
+    p.style = style_;
+    p.area = previewAreaRect();
+    const QSizeF c = containerSize();
+    p.container = QRectF(QPointF(0, 0), c);
+    p.dualContainer = QRectF(p.area.width() / 2 + 1, 0, p.area.width() / 2, p.area.height());
+    const double dpr = devicePixelRatioOfPreview();
+    p.unprocessed = displayed(imgPreviewSizeScaled_, dpr);
+    p.imageFrame = rectPreviewPhoto_;
+    if (!shownEnhanced_.isNull()) p.enhanced = displayed(shownEnhanced_, dpr);
+    if (style_ == PreviewGeometry::Split && !strip_.isNull()) p.strip = displayed(strip_, dpr);
+    p.splitFrame = PreviewGeometry::splitFrame(scaledImageSize_, c);
+    p.divider = p.splitFrame.width() * PreviewGeometry::dividerPercent(dividerPercent_) / 100;
+    if (splitViewXPos_ > 0 && dividerPercent_ > 0) p.divider = p.splitFrame.width() * dividerPercent_ / 100;
+    canvas_->setPicture(std::move(p));
+}
+
+void MainScreenViewController::zoomPreviewsWithCurrentZoomFactor() {
+    if (inputOriginalImage_.isNull() || isRunningAlgorithm_) return;
+    isPreviewSizeChangingBeforeCallingAlgo_ = true;
+    shownEnhanced_ = Image();
+    imgToBeFilter_ = inputOriginalImage_;
+    const QSizeF c = containerSize();
+    scaledImageSize_ = PreviewGeometry::scaledImageSize(inputOriginalImage_.size(), c, zoom_);
+    rectPreviewPhoto_ = PreviewGeometry::centredFrame(scaledImageSize_, c);
+    publishPicture();
+}
+
+// The working copy is made at device pixels, so that the preview is as sharp as the screen.
+void MainScreenViewController::scalePreviewToUpdatedSize() {
+    if (inputOriginalImage_.isNull()) return;
+    const double dpr = devicePixelRatioOfPreview();
+    Image source = inputOriginalImage_;
+    imgPreviewSizeScaled_ =
+        Utils::sharedUtils().scaleImage(source, scaledImageSize_ * dpr).withSize(scaledImageSize_);
+    btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(zoom_));
+    btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(zoom_));
+    publishPicture();
+}
+
+void MainScreenViewController::zoomChanged(float z, float debounce, bool moveSlider) {
+    zoom_ = z;
+    txtZoomLevel_->setText(zoomText());
+    if (moveSlider) sliderZoom_->setValue(int(std::lround(z * 100)));
+    zoomPreviewsWithCurrentZoomFactor();
+    scalePreviewToUpdatedSize();
+    startTimerEventWithInterval(debounce);
+}
+
+void MainScreenViewController::btnZoomInTapped() {
+    if (inputOriginalImage_.isNull() || isRunningAlgorithm_ || !(zoom_ < PreviewGeometry::kMaximumZoom)) return;
+    zoomChanged(PreviewGeometry::zoomedIn(zoom_), 0.5f, false);
+}
+
+void MainScreenViewController::btnZoomOutTapped() {
+    if (inputOriginalImage_.isNull() || isRunningAlgorithm_ || !(zoom_ > PreviewGeometry::kMinimumZoom)) return;
+    zoomChanged(PreviewGeometry::zoomedOut(zoom_), 0.5f, false);
+}
+
+void MainScreenViewController::sliderZoomAction(int value) {
+    if (inputOriginalImage_.isNull() || isRunningAlgorithm_) return;
+    zoomChanged(value / 100.0f, 0.7f, false);
+}
+
+void MainScreenViewController::scrollWheel(double verticalDelta) {
+    if (inputOriginalImage_.isNull() || isRunningAlgorithm_) return;
+    const float z = PreviewGeometry::wheelZoom(zoom_, verticalDelta);
+    canvas_->setCursor(Qt::OpenHandCursor);
+    if (z != zoom_) zoomChanged(z, 0.7f, true);
+}
+
+void MainScreenViewController::btnSingleSplitDualModeTapped(int style) {
+    if (isPreviewSizeChangingBeforeCallingAlgo_) {
+        modeButtons_[style]->setChecked(style == style_);
+        return;
+    }
+    for (int s = 0; s < 3; ++s) modeButtons_[s]->setChecked(s == style);
+    if (style != style_) configurePreviewForSelectedStyle(style);
+}
+
+void MainScreenViewController::configurePreviewForSelectedStyle(int style) {
+    if (inputOriginalImage_.isNull() || isRunningAlgorithm_) return;
+    qInfo().noquote() << "Preview Style Changed !!";
+    txtZoomLevel_->setVisible(true);
+    sliderZoom_->setValue(int(std::lround(zoom_ * 100)));
+    const bool dualChanges = (style == PreviewGeometry::Dual) != (style_ == PreviewGeometry::Dual);
+    style_ = style;
+    if (!dualChanges) {
+        setUpPreviewForEnhancedImage();
+        return;
+    }
+    zoomPreviewsWithCurrentZoomFactor();
+    scalePreviewToUpdatedSize();
+    QTimer::singleShot(0, this, [this] { cropVisiblePartofImageAndProcess(); });
+}
+
+void MainScreenViewController::configureMainVerticalSplitView() {
+    dividerPercent_ = PreviewGeometry::dividerPercent(dividerPercent_);
+    publishPicture();
+}
+
+void MainScreenViewController::setSplitDividerPercent(float percent) {
+    const QRectF split = PreviewGeometry::splitFrame(scaledImageSize_, containerSize());
+    splitViewPositionChanged(split.width() * percent / 100);
+}
+
+void MainScreenViewController::splitViewPositionChanged(double position) {
+    if (style_ == PreviewGeometry::Dual || position == splitViewXPos_ || isRunningAlgorithm_) return;
+    const QRectF split = PreviewGeometry::splitFrame(scaledImageSize_, containerSize());
+    if (split.width() <= 2 * PreviewGeometry::kMinimumPaneWidth) return;
+    position = std::clamp(position, PreviewGeometry::kMinimumPaneWidth, split.width() - PreviewGeometry::kMinimumPaneWidth);
+    qInfo().noquote() << "splitViewPositionChanged !";
+    splitViewXPos_ = position;
+    dividerPercent_ = float(position * 100 / split.width());
+    if (style_ == PreviewGeometry::Split && !shownEnhanced_.isNull() && !isResizingWindow_) {
+        const double s = PreviewGeometry::stripWidth(containerSize().width(), shownEnhanced_.size().width(), position);
+        strip_ = Utils::sharedUtils().cropImage(imgToBeFilter_, QRectF(0, 0, s, imgToBeFilter_.size().height()));
+    }
+    publishPicture();
+}
+
+void MainScreenViewController::cropVisiblePartofImageAndProcess() {
+    canvas_->setAcceptDrops(false);
+    if (isRunningAlgorithm_ || crop_.isRunning() || !state_.selectedImageFile) return;
+    qInfo().noquote() << "Cropping Visible Part Of Preview Image & Process !!";
+    imgFilteredOriginal_ = Image();
+    const QRectF part = PreviewGeometry::visiblePart(rectPreviewPhoto_, containerSize());
+    const QString path = temporaryDirectory() +
+                         QStringLiteral("/InputCroppedImg_%1.png").arg(QFileInfo(state_.selectedImageFile->fileName).completeBaseName());
+    crop_.disconnect(this);
+    connect(&crop_, &QFutureWatcher<Image>::finished, this, [this, path] {
+        imgToBeFilter_ = crop_.result();
+        state_.selectedImageFileToProccessing = PhotoFile::initWithFileUrl(path);
+        seletedPhotoToBeFilteredIsChanged();
+        configureMainVerticalSplitView();
+    });
+    crop_.setFuture(QtConcurrent::run([copy = imgPreviewSizeScaled_, part, path] {
+        const Image visible = Utils::sharedUtils().cropImage(copy, part);
+        Utils::sharedUtils().saveImageInSelectedFormat(4, path, Utils::sharedUtils().getCgiImageRef(visible));
+        return visible;
+    }));
+}
+
+void MainScreenViewController::setUpPreviewForEnhancedImage() {
+    const Image enhanced = imgFilteredOriginal_, unprocessed = imgToBeFilter_;
+    const double cw = containerSize().width();
+    const double d = PreviewGeometry::splitFrame(scaledImageSize_, containerSize()).width() *
+                     PreviewGeometry::dividerPercent(dividerPercent_) / 100;
+    composition_.disconnect(this);
+    connect(&composition_, &QFutureWatcher<Image>::finished, this, [this, enhanced] {
+        shownEnhanced_ = enhanced;
+        strip_ = composition_.result();
+        publishPicture();
+        enableActionsAfterPreviewSetup();
+    });
+    composition_.setFuture(QtConcurrent::run([=] {
+        if (enhanced.isNull() || unprocessed.isNull()) return Image();
+        const double s = PreviewGeometry::stripWidth(cw, enhanced.size().width(), d);
+        return Utils::sharedUtils().cropImage(unprocessed, QRectF(0, 0, s, unprocessed.size().height()));
+    }));
+}
+
+void MainScreenViewController::mouseDown(QPointF point) {
+    if (isRunningAlgorithm_ || timer_.isActive()) return;
+    if (!PreviewGeometry::isZoomedIn(rectPreviewPhoto_, containerSize())) return;
+    lastDragLocation_ = point;
+    if (!QRectF(QPointF(0, 0), containerSize()).contains(point)) return;
+    qInfo().noquote() << "Mouse Down";
+    isClickedImagePreview_ = true;
+    imgFilteredOriginal_ = Image();
+    shownEnhanced_ = Image();
+    canvas_->setCursor(Qt::OpenHandCursor);
+    publishPicture();
+}
+
+void MainScreenViewController::mouseDragged(QPointF point) {
+    if (isRunningAlgorithm_ || !PreviewGeometry::isZoomedIn(rectPreviewPhoto_, containerSize())) return;
+    if (!QRectF(QPointF(0, 0), containerSize()).contains(point)) return;
+    qInfo().noquote() << "Mouse Dragged";
+    if (const auto moved = PreviewGeometry::panned(rectPreviewPhoto_, containerSize(), point - lastDragLocation_)) {
+        rectPreviewPhoto_ = *moved;
+        lastDragLocation_ = point;
+        isDraggedImagePreview_ = isClickedImagePreview_ = true;
+        imgFilteredOriginal_ = Image();
+        shownEnhanced_ = Image();
+        canvas_->setCursor(Qt::ClosedHandCursor);
+        publishPicture();
+    }
+    startTimerEventWithInterval(0.5f);
+}
+
+void MainScreenViewController::mouseUp() {
+    if (isRunningAlgorithm_) return;
+    canvas_->unsetCursor();
+    if (isDraggedImagePreview_) {
+        qInfo().noquote() << "Mouse Up After Drag";
+        stopTimerEvent();
+        isDraggedImagePreview_ = isClickedImagePreview_ = false;
+        if (PreviewGeometry::isZoomedIn(rectPreviewPhoto_, containerSize())) {
+            imgToBeFilter_ = inputOriginalImage_;
+            QTimer::singleShot(0, this, [this] { cropVisiblePartofImageAndProcess(); });
+        }
+    } else if (isClickedImagePreview_) {
+        qInfo().noquote() << "Mouse Up";
+        imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_;
+        isClickedImagePreview_ = false;
+        stopTimerEvent();
+        enableActionsInDeafultMode();
+    }
+}
+
+void MainScreenViewController::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+
+void MainScreenViewController::windowDidResize() {
+    progressBar_->setGeometry(0, 0, canvas_->width(), 3);
+    if (inputOriginalImage_.isNull() || isRunningAlgorithm_) {
+        publishPicture();
+        return;
+    }
+    isResizingWindow_ = true;
+    isPreviewSizeChangingBeforeCallingAlgo_ = true;
+    zoomPreviewsWithCurrentZoomFactor();
+    resizeEnd_.start();
+}
+
+void MainScreenViewController::windowDidEndLiveResize() {
+    if (inputOriginalImage_.isNull()) return;
+    qInfo().noquote() << "Window resized !!";
+    isResizingWindow_ = false;
+    isPreviewSizeChangingBeforeCallingAlgo_ = true;
+    scalePreviewToUpdatedSize();
+    cropVisiblePartofImageAndProcess();
+}

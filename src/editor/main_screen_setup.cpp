@@ -1,0 +1,295 @@
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "editor/calibration.h"
+#include "editor/main_screen_view_controller.h"
+#include "editor/preview_geometry.h"
+#include "model/built_in_presets.h"
+#include "model/notification_center.h"
+#include "widgets/preview_canvas.h"
+
+namespace {
+
+constexpr int kPresetsPanelWidth = 250;
+constexpr int kSettingsSidebarWidth = 290;
+constexpr int kBottomBarHeight = 56;
+const QColor kPanel(43, 40, 38), kText(160, 160, 160), kAccent(225, 42, 69);
+
+QToolButton* toolButton(QWidget* parent, const QString& icon, const QString& tooltip) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icon)));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+void paintPanel(QWidget* panel, const QColor& colour) {
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::WindowText, QColor(200, 196, 192));
+    panel->setPalette(p);
+}
+
+}  // namespace
+
+MainScreenViewController::MainScreenViewController(EditingState& state, UserDefaults& defaults, QWidget* parent)
+    : QWidget(parent),
+      state_(state),
+      defaults_(defaults),
+      presets_(defaults, [this](const HdrSettingObject& preset) { return renderPresetThumbnail(preset, imgThumbnail_); }) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &MainScreenViewController::performHdrOperation);
+    resizeEnd_.setSingleShot(true);
+    resizeEnd_.setInterval(300);
+    connect(&resizeEnd_, &QTimer::timeout, this, &MainScreenViewController::windowDidEndLiveResize);
+    connect(&progressTimer_, &QTimer::timeout, this, &MainScreenViewController::updateProgress);
+    loadingTimer_.setInterval(100);
+    connect(&loadingTimer_, &QTimer::timeout, this, &MainScreenViewController::updateNIProgress);
+    loadView();
+    // One-time costs (OpenCV's tables, the first engine run) are paid here,
+    // not by the user's first slider change; the rate also serves the first run.
+    if (state_.pixelsProcessRate == 0)
+        state_.pixelsProcessRate = calculatePixelPerSecondProcessedwithSigmaLevel(1, true, false, false);
+}
+
+MainScreenViewController::~MainScreenViewController() {
+    // A worker hands its last step to this thread: let it finish first.
+    for (QFutureWatcher<Image>* watcher : {&worker_, &composition_, &crop_})
+        while (watcher->isRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void MainScreenViewController::loadView() {
+    paintPanel(this, QColor(36, 33, 31));
+    auto* columns = new QHBoxLayout;
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    buildPresetsPanel();
+    columns->addWidget(presetsPanel_);
+
+    auto* middle = new QVBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    canvas_ = new PreviewCanvas(this);
+    // Over the preview's top edge, outside the layout: showing it moves nothing.
+    progressBar_ = new QProgressBar(canvas_);
+    progressBar_->setFixedHeight(3);
+    progressBar_->setTextVisible(false);
+    progressBar_->setRange(0, 1000);
+    progressBar_->setStyleSheet(QStringLiteral("QProgressBar{border:0;background:transparent}"
+                                               "QProgressBar::chunk{background:rgb(225,42,69)}"));
+    lblFileInfo_ = new QLabel(this);
+    lblFileInfo_->setFixedHeight(28);
+    lblFileInfo_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblFileInfo_->setContentsMargins(12, 0, 0, 0);
+    middle->addWidget(lblFileInfo_);
+    middle->addWidget(canvas_, 1);
+    columns->addLayout(middle, 1);
+
+    buildSettingsSidebar();
+    columns->addWidget(settingsSidebar_);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addLayout(columns, 1);
+    buildBottomBar();
+    rows->addWidget(bottomBar_);
+
+    connect(canvas_, &PreviewCanvas::pressed, this, &MainScreenViewController::mouseDown);
+    connect(canvas_, &PreviewCanvas::dragged, this, &MainScreenViewController::mouseDragged);
+    connect(canvas_, &PreviewCanvas::released, this, &MainScreenViewController::mouseUp);
+    connect(canvas_, &PreviewCanvas::wheel, this, &MainScreenViewController::scrollWheel);
+    connect(canvas_, &PreviewCanvas::resized, this, &MainScreenViewController::windowDidResize);
+    connect(canvas_, &PreviewCanvas::filesDropped, this, [this](const QStringList& paths) {
+        for (const QString& path : paths) photoDraggedWithPath(path);
+    });
+    connect(canvas_, &PreviewCanvas::dividerMoved, this, [](double position) {
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("notificationSpliviewPositionMoved"), position);
+    });
+
+    initialSetupView();
+    setupAdjustParamView();
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("notificationSpliviewPositionMoved"),
+                       [this](const NotificationCenter::Notification& n) { splitViewPositionChanged(n.object.toDouble()); });
+    center.addObserver(this, QStringLiteral("notificationOpenPhotoFromMenuTapped"),
+                       [this](const NotificationCenter::Notification&) { btnAddPhotoTapped(); });
+    center.addObserver(this, QStringLiteral("notificationLoadInitialImage"), [this](const NotificationCenter::Notification& n) {
+        const QString path = n.object.toString();
+        QTimer::singleShot(100, this, [this, path] { updateSelectedImageToBeFilteredWithPath(path); });
+    });
+}
+
+void MainScreenViewController::buildBottomBar() {
+    bottomBar_ = new QWidget(this);
+    bottomBar_->setFixedHeight(kBottomBarHeight);
+    paintPanel(bottomBar_, kPanel);
+    auto* bar = new QHBoxLayout(bottomBar_);
+    bar->setContentsMargins(12, 4, 12, 4);
+    btnAddPhoto_ = toolButton(bottomBar_, "open", "Open Image");
+    btnExport_ = toolButton(bottomBar_, "export", "Save");
+    btnShareService_ = toolButton(bottomBar_, "share", "Share");
+    for (QToolButton* b : {btnAddPhoto_, btnExport_, btnShareService_}) bar->addWidget(b);
+    bar->addStretch(1);
+    const char* modes[3][2] = {{"single", "Single Mode"}, {"split", "Split Mode"}, {"dual", "Dual Mode"}};
+    for (int style = 0; style < 3; ++style) {
+        modeButtons_[style] = toolButton(bottomBar_, modes[style][0], modes[style][1]);
+        modeButtons_[style]->setCheckable(true);
+        bar->addWidget(modeButtons_[style]);
+        connect(modeButtons_[style], &QToolButton::clicked, this, [this, style] { btnSingleSplitDualModeTapped(style); });
+    }
+    bar->addSpacing(24);
+    btnZoomOut_ = toolButton(bottomBar_, "zoom-out", "Zoom Out");
+    sliderZoom_ = new QSlider(Qt::Horizontal, bottomBar_);
+    sliderZoom_->setRange(50, 150);
+    sliderZoom_->setFixedWidth(140);
+    btnZoomIn_ = toolButton(bottomBar_, "zoom-in", "Zoom In");
+    txtZoomLevel_ = new QLabel(bottomBar_);
+    txtZoomLevel_->setMinimumWidth(96);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnZoomOut_, sliderZoom_, btnZoomIn_, txtZoomLevel_}) bar->addWidget(w);
+    bar->addSpacing(24);
+    btnPreviousStep_ = toolButton(bottomBar_, "undo", "Undo");
+    btnNextStep_ = toolButton(bottomBar_, "redo", "Redo");
+    btnResetSteps_ = toolButton(bottomBar_, "reset", "Reset");
+    for (QToolButton* b : {btnPreviousStep_, btnNextStep_, btnResetSteps_}) bar->addWidget(b);
+    bar->addStretch(1);
+
+    connect(btnAddPhoto_, &QToolButton::clicked, this, &MainScreenViewController::btnAddPhotoTapped);
+    connect(btnZoomIn_, &QToolButton::clicked, this, &MainScreenViewController::btnZoomInTapped);
+    connect(btnZoomOut_, &QToolButton::clicked, this, &MainScreenViewController::btnZoomOutTapped);
+    connect(sliderZoom_, &QSlider::sliderReleased, this, [this] { sliderZoomAction(sliderZoom_->value()); });
+}
+
+void MainScreenViewController::buildSettingsSidebar() {
+    settingsSidebar_ = new QWidget(this);
+    settingsSidebar_->setFixedWidth(kSettingsSidebarWidth);
+    paintPanel(settingsSidebar_, kPanel);
+    auto* column = new QVBoxLayout(settingsSidebar_);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto* title = new QLabel(QStringLiteral("HDR"), settingsSidebar_);
+    title->setStyleSheet(QStringLiteral("font-weight:bold"));
+    column->addWidget(title);
+    checkHDR_ = new QCheckBox(QStringLiteral("HDR"), settingsSidebar_);
+    checkACE_ = new QCheckBox(QStringLiteral("Contrast enhancement"), settingsSidebar_);
+    checkColorEnhance_ = new QCheckBox(QStringLiteral("Colour enhancement"), settingsSidebar_);
+    for (QCheckBox* box : {checkHDR_, checkACE_, checkColorEnhance_}) {
+        column->addWidget(box);
+        connect(box, &QCheckBox::clicked, this, &MainScreenViewController::checkHdrTapped);
+    }
+    auto* amountRow = new QHBoxLayout;
+    amountRow->addWidget(new QLabel(QStringLiteral("HDR amount"), settingsSidebar_));
+    txtHdrAmount_ = new QLineEdit(settingsSidebar_);
+    txtHdrAmount_->setFixedWidth(64);
+    txtHdrAmount_->setValidator(new QDoubleValidator(10, 100, 2, txtHdrAmount_));
+    amountRow->addWidget(txtHdrAmount_);
+    column->addLayout(amountRow);
+    sliderHDRAmount_ = new QSlider(Qt::Horizontal, settingsSidebar_);
+    sliderHDRAmount_->setRange(1000, 10000);  // hundredths: the amount is a decimal number
+    column->addWidget(sliderHDRAmount_);
+    column->addStretch(1);
+    connect(sliderHDRAmount_, &QSlider::valueChanged, this,
+            [this](int v) { txtHdrAmount_->setText(QString::asprintf("%.02f", v / 100.0)); });
+    connect(sliderHDRAmount_, &QSlider::sliderReleased, this,
+            [this] { sliderHDRAmountValueChanged(sliderHDRAmount_->value() / 100.0f); });
+    connect(txtHdrAmount_, &QLineEdit::editingFinished, this, [this] {
+        const float value = std::clamp(txtHdrAmount_->text().toFloat(), 10.0f, 100.0f);
+        sliderHDRAmount_->setValue(int(std::lround(value * 100)));
+        sliderHDRAmountValueChanged(value);
+    });
+}
+
+void MainScreenViewController::buildPresetsPanel() {
+    presetsPanel_ = new QWidget(this);
+    presetsPanel_->setFixedWidth(kPresetsPanelWidth);
+    paintPanel(presetsPanel_, kPanel);
+    auto* column = new QVBoxLayout(presetsPanel_);
+    column->setContentsMargins(8, 12, 8, 8);
+    column->addWidget(new QLabel(QStringLiteral("Presets"), presetsPanel_));
+    presetList_ = new QListWidget(presetsPanel_);
+    presetList_->setIconSize(QSize(200, 147));
+    presetList_->setStyleSheet(QStringLiteral("QListWidget{background:transparent;border:0;color:rgb(200,196,192)}"));
+    column->addWidget(presetList_, 1);
+}
+
+void MainScreenViewController::initialSetupView() {
+    isRunningAlgorithm_ = false;
+    style_ = PreviewGeometry::Single;
+    zoom_ = 1.0f;
+    txtZoomLevel_->setText(zoomText());
+    sliderZoom_->setValue(100);
+    btnZoomIn_->setEnabled(false);
+    btnZoomOut_->setEnabled(false);
+    progressBar_->setVisible(false);
+    isResizingWindow_ = false;
+    defaultHdrSetting_ = defaultHdrSetting();
+    sliderHDRAmount_->setRange(1000, 10000);
+    txtZoomLevel_->setVisible(false);
+    sliderZoom_->setVisible(false);
+    QPalette text = lblFileInfo_->palette();
+    text.setColor(QPalette::WindowText, kText);
+    lblFileInfo_->setPalette(text);
+    txtZoomLevel_->setPalette(text);
+}
+
+// The look while no image is open: nothing to act on but the open button.
+void MainScreenViewController::setupAdjustParamView() {
+    const bool open = state_.selectedImageFile.has_value();
+    for (QWidget* w : std::initializer_list<QWidget*>{btnExport_, btnShareService_, btnZoomIn_, btnZoomOut_, btnPreviousStep_,
+                                                      btnNextStep_, btnResetSteps_, modeButtons_[0], modeButtons_[1],
+                                                      modeButtons_[2], settingsSidebar_, presetsPanel_})
+        w->setEnabled(open);
+}
+
+void MainScreenViewController::setupViewForCustomEnhance(bool reset) {
+    if (!reset) return;
+    checkHDR_->setChecked(true);
+    checkColorEnhance_->setChecked(false);
+    checkACE_->setChecked(false);
+    adjustments_ = defaultHdrSetting()->enhanceSettings();
+    adjustments_.vignetteSizeAmmount = 20.0f;
+    sliderHDRAmount_->setValue(1500);
+    txtHdrAmount_->setText(QStringLiteral("15.00"));
+}
+
+std::shared_ptr<HdrSettingObject> MainScreenViewController::createPresetObjectFromSettingWithTitle(const QString& title) const {
+    auto record = HdrSettingObject::init();
+#define TONAVEX_COPY_SETTING(name, setter, initial) record->setter(adjustments_.name);
+    TONAVEX_ENHANCE_SETTINGS(TONAVEX_COPY_SETTING)
+#undef TONAVEX_COPY_SETTING
+    record->setApplyHDR(checkHDR_->isChecked());
+    record->setApplyContrastCorrection(checkACE_->isChecked());
+    record->setApplyColorCorrection(checkColorEnhance_->isChecked());
+    record->setHdrAmount(sliderHDRAmount_->value() / 100.0f);
+    record->setStrPresetTitle(title);
+    const QDateTime now = QDateTime::currentDateTime();
+    record->setDateString(QLocale().toString(now, QStringLiteral("MMM-dd-yyyy")) + QLatin1Char(' ') +
+                          QLocale().toString(now, QStringLiteral("hh:mm:s AP")));
+    return record;
+}
+
+void MainScreenViewController::addActionToBeMonitored() {
+    history_.addActionToBeMonitored(createPresetObjectFromSettingWithTitle(ActionHistory::stepTitle(presets_)), presets_);
+    btnPreviousStep_->setEnabled(history_.buttons().undo);
+    btnNextStep_->setEnabled(history_.buttons().redo);
+    btnResetSteps_->setEnabled(history_.buttons().reset);
+}
+
+void MainScreenViewController::refreshPresetList() {
+    presetList_->clear();
+    for (const auto& preset : presets_.arrayCurrentModePresets()) {
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(preset->thumnailImage().toQImage())), preset->strPresetTitle());
+        presetList_->addItem(item);
+    }
+}

@@ -1,0 +1,214 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "editor/editing_state.h"
+#include "editor/run_progress.h"
+#include "imaging/image.h"
+#include "model/action_history.h"
+#include "model/preset_library.h"
+
+class QCheckBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class PreviewCanvas;
+
+// The editor of one opened photo: intake, the processing pipeline, progress,
+// the preview with its modes, zoom and panning. Its implementation is split
+// by concern over main_screen_*.cpp; the arithmetic it relies on lives in
+// plain classes (PreviewGeometry, RunProgress) that need no window.
+class MainScreenViewController : public QWidget {
+    Q_OBJECT
+public:
+    MainScreenViewController(EditingState& state, UserDefaults& defaults, QWidget* parent = nullptr);
+    ~MainScreenViewController() override;
+
+    // Intake.
+    void btnAddPhotoTapped();
+    void photoDraggedWithPath(const QString& path);
+    void updateSelectedImageToBeFilteredWithPath(const QString& path);
+    bool checkForCorruptFileAtPath(const QString& path) const;
+    void processNewAddedImageFromPath(const QString& path);
+    void setImageInfoAtBottm();
+    void showAlertWithTitle(const QString& title, const QString& message);
+
+    // Pipeline.
+    void enhanceImageWithSliderValue(qint64 sliderValue, bool isChangedHDR);
+    void seletedPhotoToBeFilteredIsChanged();
+    void applyCustomEnhanceFilter();
+    void checkHdrTapped();
+    void sliderHDRAmountValueChanged(float value);
+    void startTimerEventWithInterval(float seconds);
+    void stopTimerEvent();
+
+    // Preview.
+    void btnSingleSplitDualModeTapped(int style);
+    void btnZoomInTapped();
+    void btnZoomOutTapped();
+    void sliderZoomAction(int value);
+    void scrollWheel(double verticalDelta);
+    void setSplitDividerPercent(float percent);
+
+    // Read-outs for tests and benchmarks.
+    bool isRunningAlgorithm() const { return isRunningAlgorithm_; }
+    bool isIdleWithPreview() const;
+    int flag_current_Preview_Style() const { return style_; }
+    float currentZooomFactor() const { return zoom_; }
+    float currentSigmaValue() const { return sigma_; }
+    float lastSplitViewDividerPosPercent() const { return dividerPercent_; }
+    const Image& imgFilteredOriginal() const { return imgFilteredOriginal_; }
+    const Image& imgToBeFilter() const { return imgToBeFilter_; }
+    const Image& inputOriginalImage() const { return inputOriginalImage_; }
+    const ActionHistory& history() const { return history_; }
+    QString imageInfoText() const;
+    QString zoomText() const;
+    bool zoomInEnabled() const;
+    bool zoomOutEnabled() const;
+    int runsStarted() const { return runsStarted_; }
+    PreviewCanvas* canvas() const { return canvas_; }
+
+signals:
+    // A preview run completed and its result is composed (or it failed).
+    void previewReady();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Set-up (main_screen_setup.cpp).
+    void loadView();
+    void initialSetupView();
+    void buildBottomBar();
+    void buildSettingsSidebar();
+    void buildPresetsPanel();
+    void setupAdjustParamView();
+    void setupViewForCustomEnhance(bool reset);
+    std::shared_ptr<HdrSettingObject> createPresetObjectFromSettingWithTitle(const QString& title) const;
+    void addActionToBeMonitored();
+    void refreshPresetList();
+
+    // Pipeline (main_screen_pipeline.cpp).
+    void applyHDRAlgorithmWithSliderValue(qint64 sigma, bool isChangedHDR);
+    void finishRun(const Image& hdrResult, bool isChangedHDR, bool exportRun);
+    void enhancingProcessStarted();
+    void disableActionsInRunningMode();
+    void enableActionsInDeafultMode();
+    void enableActionsAfterPreviewSetup();
+    void enhancingProcessCompletedWithOutputImage(const Image& output);
+    void originalPhotoToExportEnhancingCompletedOutputImage(const Image& output);
+    void settingUpUIElementsForCurrentSelections();
+    void performHdrOperation();
+    void setControlsEnabled(bool enabled);
+
+    // Progress (main_screen_progress.cpp).
+    void setupAndShowProgressBarViewForCurrentImage();
+    void updateProgress();
+    void showProgressBarCompleted();
+    void showNewImageProgressBar();
+    void updateNIProgress();
+    void completeNIProgressBar();
+
+    // Preview (main_screen_preview.cpp).
+    void configurePreviewForSelectedStyle(int style);
+    QRect previewAreaRect() const;
+    QSizeF containerSize() const;
+    void zoomPreviewsWithCurrentZoomFactor();
+    void scalePreviewToUpdatedSize();
+    void zoomChanged(float z, float debounce, bool moveSlider);
+    void configureMainVerticalSplitView();
+    void splitViewPositionChanged(double position);
+    void cropVisiblePartofImageAndProcess();
+    void setUpPreviewForEnhancedImage();
+    void publishPicture();
+    void mouseDown(QPointF point);
+    void mouseDragged(QPointF point);
+    void mouseUp();
+    void windowDidResize();
+    void windowDidEndLiveResize();
+    double devicePixelRatioOfPreview() const;
+
+    EditingState& state_;
+    UserDefaults& defaults_;
+
+    // Pictures.
+    Image inputOriginalImage_, imgToBeFilter_, imgThumbnail_, imgPreviewSizeScaled_;
+    Image imageAfterHdrAlgoApplied_, imgFilteredOriginal_, imgFilteredBeforeClickedPrvw_, lastExportedImage_;
+    Image strip_;
+    Image shownEnhanced_;  // the composed result on screen; none while pressed or re-laid out
+
+    // Run state.
+    bool isRunningAlgorithm_ = false;
+    bool isExportingPhoto_ = false;
+    bool isSocialShareTapped_ = false;
+    bool newImageProgressCompleted_ = true;
+    float sigma_ = 15.0f;
+    int runsStarted_ = 0;
+    QTimer timer_;
+    QFutureWatcher<Image> worker_;
+    QFutureWatcher<Image> composition_;
+    QFutureWatcher<Image> crop_;
+
+    // Preview state.
+    int style_ = 0;
+    float zoom_ = 1.0f;
+    QSizeF scaledImageSize_;
+    QRectF rectPreviewPhoto_;
+    float dividerPercent_ = 0;
+    double splitViewXPos_ = 0;
+    QPointF lastDragLocation_;
+    bool isDraggedImagePreview_ = false;
+    bool isClickedImagePreview_ = false;
+    bool isResizingWindow_ = false;
+    bool isPreviewSizeChangingBeforeCallingAlgo_ = false;
+    QTimer resizeEnd_;
+
+    // Progress.
+    RunProgress progress_;
+    QTimer progressTimer_;
+    QTimer loadingTimer_;
+    double loadingValue_ = 0;
+
+    // Settings and presets.
+    PresetLibrary presets_;
+    ActionHistory history_;
+    std::shared_ptr<HdrSettingObject> defaultHdrSetting_;
+    EnhanceSettings adjustments_;
+
+    // Widgets.
+    PreviewCanvas* canvas_ = nullptr;
+    QLabel* lblFileInfo_ = nullptr;
+    QLabel* txtZoomLevel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QSlider* sliderZoom_ = nullptr;
+    QSlider* sliderHDRAmount_ = nullptr;
+    QLineEdit* txtHdrAmount_ = nullptr;
+    QCheckBox* checkHDR_ = nullptr;
+    QCheckBox* checkACE_ = nullptr;
+    QCheckBox* checkColorEnhance_ = nullptr;
+    QToolButton* btnAddPhoto_ = nullptr;
+    QToolButton* btnExport_ = nullptr;
+    QToolButton* btnShareService_ = nullptr;
+    QToolButton* btnZoomIn_ = nullptr;
+    QToolButton* btnZoomOut_ = nullptr;
+    QToolButton* btnPreviousStep_ = nullptr;
+    QToolButton* btnNextStep_ = nullptr;
+    QToolButton* btnResetSteps_ = nullptr;
+    QToolButton* modeButtons_[3] = {};
+    QWidget* settingsSidebar_ = nullptr;
+    QWidget* presetsPanel_ = nullptr;
+    QListWidget* presetList_ = nullptr;
+    QWidget* bottomBar_ = nullptr;
+    QPointer<QDialog> winNewImageProgress_;
+    QLabel* lblNewImgProgressbar_ = nullptr;
+    QProgressBar* nwImgProgressBar_ = nullptr;
+};

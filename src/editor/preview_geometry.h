@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <optional>
+
+// The preview's arithmetic, in points: where the preview area goes, how big
+// the image is drawn at a zoom factor, the zoom steps and their limits, the
+// split divider, and which part of the working copy is visible.
+namespace PreviewGeometry {
+
+enum Style { Single = 0, Split = 1, Dual = 2 };
+
+constexpr float kMinimumZoom = 0.5f;
+constexpr float kMaximumZoom = 1.5f;
+constexpr double kMinimumPaneWidth = 10;
+
+// The preview area inside a content area of `content` under a header of
+// `headerHeight`, with the dual mode's label bar of `labelBarHeight`.
+QRect previewArea(QSizeF content, double headerHeight, int style, double labelBarHeight);
+
+// Displayed size of an image of `image` in a container at zoom `z`: at 1.0
+// it fits the container (small images are enlarged to fit).
+QSizeF scaledImageSize(QSizeF image, QSizeF container, float z);
+// That size centred on the container (beyond it when zoomed in).
+QRectF centredFrame(QSizeF displayed, QSizeF container);
+
+// Zoom buttons step by 0.1 in double precision and store a float, only while
+// below (above) the limit; the scroll wheel steps and clamps.
+float zoomedIn(float z);
+float zoomedOut(float z);
+float wheelZoom(float z, double verticalDelta);
+bool canZoomIn(float z);
+bool canZoomOut(float z);
+
+// Divider position as a percentage: unset (0) is 50, 90 and more are 90.
+float dividerPercent(float stored);
+// The split view over the displayed image: x, width (not wider than the container).
+QRectF splitFrame(QSizeF displayed, QSizeF container);
+// Width of the unprocessed strip left of divider position `d` for an enhanced
+// image of width `enhancedWidth` in a container of width `containerWidth`.
+double stripWidth(double containerWidth, double enhancedWidth, double d);
+
+// The part of the working copy (of size `displayed`) that a preview run
+// processes, given the image's frame in its container.
+QRectF visiblePart(QRectF imageFrame, QSizeF container);
+
+// The image frame moved by `delta` if it still covers the container, trying
+// both directions, then horizontally, then vertically; none if no move is allowed.
+std::optional<QRectF> panned(QRectF frame, QSizeF container, QPointF delta);
+bool isZoomedIn(QRectF frame, QSizeF container);
+
+}  // namespace PreviewGeometry

@@ -1,0 +1,137 @@
+#include "widgets/preview_canvas.h"
+
+#include <QDragEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include "widgets/file_drop.h"
+
+namespace {
+
+constexpr double kDividerGrab = 6;
+const QColor kBackground(36, 33, 31);
+const QColor kDivider(230, 230, 230);
+
+}  // namespace
+
+PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {
+    setAcceptDrops(true);
+    setMouseTracking(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PreviewCanvas::setPicture(PreviewPicture picture) {
+    picture_ = std::move(picture);
+    update();
+}
+
+std::optional<double> PreviewCanvas::dividerX() const {
+    if (picture_.style != 1 || picture_.enhanced.isNull()) return std::nullopt;
+    return picture_.area.x() + picture_.container.x() + picture_.splitFrame.x() + picture_.divider;
+}
+
+void PreviewCanvas::paintContainer(QPainter& painter, const QRectF& container, bool enhancedSide, bool withStrip) const {
+    painter.save();
+    painter.translate(picture_.area.topLeft() + container.topLeft());
+    painter.setClipRect(QRectF(QPointF(0, 0), container.size()));
+    const QImage& enhanced = picture_.enhanced;
+    if (!enhancedSide || enhanced.isNull()) {
+        if (!picture_.unprocessed.isNull()) painter.drawImage(picture_.imageFrame, picture_.unprocessed);
+    } else {
+        const QSizeF size = enhanced.deviceIndependentSize();
+        const QPointF o((container.width() - size.width()) / 2, (container.height() - size.height()) / 2);
+        painter.drawImage(QRectF(o, size), enhanced);
+        if (withStrip && !picture_.strip.isNull()) {
+            const QSizeF strip = picture_.strip.deviceIndependentSize();
+            painter.drawImage(QRectF(o, strip), picture_.strip);
+        }
+    }
+    painter.restore();
+}
+
+void PreviewCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kBackground);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (picture_.unprocessed.isNull()) return;
+    if (picture_.style == 2) {
+        paintContainer(painter, picture_.container, false, false);
+        paintContainer(painter, picture_.dualContainer, true, false);
+        painter.fillRect(QRectF(picture_.area.x() + picture_.area.width() / 2.0 - 1, picture_.area.y(), 2,
+                                picture_.area.height()),
+                         kDivider);
+    } else {
+        paintContainer(painter, picture_.container, true, picture_.style == 1);
+        if (const auto x = dividerX()) {
+            const QRectF split = picture_.splitFrame.translated(picture_.area.topLeft() + picture_.container.topLeft());
+            painter.fillRect(QRectF(*x - 1, split.top(), 2, split.height()), kDivider);
+            painter.setBrush(kDivider);
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QPointF(*x, split.center().y()), 7, 7);
+        }
+    }
+    if (highlighted_) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 6));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(3, 3, -3, -3));
+    }
+}
+
+void PreviewCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (const auto x = dividerX(); x && std::abs(event->position().x() - *x) <= kDividerGrab) {
+        draggingDivider_ = true;
+        return;
+    }
+    emit pressed(event->position() - QPointF(picture_.area.topLeft()));
+}
+
+void PreviewCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (draggingDivider_) {
+        const double left = picture_.area.x() + picture_.container.x() + picture_.splitFrame.x();
+        emit dividerMoved(event->position().x() - left);
+        return;
+    }
+    if (event->buttons() & Qt::LeftButton) emit dragged(event->position() - QPointF(picture_.area.topLeft()));
+}
+
+void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (draggingDivider_) {
+        draggingDivider_ = false;
+        return;
+    }
+    emit released();
+}
+
+void PreviewCanvas::wheelEvent(QWheelEvent* event) {
+    emit wheel(event->angleDelta().y());
+    event->accept();
+}
+
+void PreviewCanvas::resizeEvent(QResizeEvent*) { emit resized(); }
+
+void PreviewCanvas::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedImagePaths(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    highlighted_ = true;
+    update();
+    event->acceptProposedAction();
+}
+
+void PreviewCanvas::dragLeaveEvent(QDragLeaveEvent*) {
+    highlighted_ = false;
+    update();
+}
+
+void PreviewCanvas::dropEvent(QDropEvent* event) {
+    highlighted_ = false;
+    update();
+    const QStringList paths = droppedImagePaths(event->mimeData());
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    emit filesDropped(paths);
+}
