@@ -184,6 +184,9 @@ void MainScreenViewController::buildSettingsSidebar() {
     checkHDR_ = new QCheckBox(QStringLiteral("HDR"), settingsSidebar_);
     checkACE_ = new QCheckBox(QStringLiteral("Contrast enhancement"), settingsSidebar_);
     checkColorEnhance_ = new QCheckBox(QStringLiteral("Colour enhancement"), settingsSidebar_);
+    checkHDR_->setObjectName(QStringLiteral("checkHDR"));
+    checkACE_->setObjectName(QStringLiteral("checkACE"));
+    checkColorEnhance_->setObjectName(QStringLiteral("checkColorEnhance"));
     for (QCheckBox* box : {checkHDR_, checkACE_, checkColorEnhance_}) {
         column->addWidget(box);
         connect(box, &QCheckBox::clicked, this, &MainScreenViewController::checkHdrTapped);
@@ -197,6 +200,7 @@ void MainScreenViewController::buildSettingsSidebar() {
     column->addLayout(amountRow);
     sliderHDRAmount_ = new QSlider(Qt::Horizontal, settingsSidebar_);
     sliderHDRAmount_->setRange(1000, 10000);  // hundredths: the amount is a decimal number
+    sliderHDRAmount_->setObjectName(QStringLiteral("sliderHDRAmount"));
     column->addWidget(sliderHDRAmount_);
     column->addStretch(1);
     connect(sliderHDRAmount_, &QSlider::valueChanged, this,

@@ -11,15 +11,20 @@
 #include "imaging/temporary_directory.h"
 #include "imaging/utils.h"
 
+HdrStepFiles hdrStepFileNames(const QString& fileName) {
+    const QString name = QFileInfo(fileName).fileName();
+    return {QStringLiteral("InputForHDRAlgo_%1").arg(name),
+            QStringLiteral("OutputtForHDRAlgo_%1.png").arg(QFileInfo(name).completeBaseName())};
+}
+
 Image getHDROfImage(const Image& image, const QString& fileName, qint64 sigma, bool isHdrOn, bool isColorCorrectionOn,
                     bool isContrastEnhanceOn) {
     const slrmsr::HdrStepSwitches switches{int(sigma), isHdrOn, isColorCorrectionOn, isContrastEnhanceOn};
     if (!switches.runsEngine()) return image;
     QTemporaryDir step(temporaryDirectory() + QStringLiteral("/step-XXXXXX"));
     if (!step.isValid() || image.isNull()) return {};
-    const QString name = QFileInfo(fileName).fileName();
-    const QString input = step.filePath(QStringLiteral("InputForHDRAlgo_%1").arg(name));
-    const QString output = step.filePath(QStringLiteral("OutputtForHDRAlgo_%1.png").arg(QFileInfo(name).completeBaseName()));
+    const HdrStepFiles names = hdrStepFileNames(fileName);
+    const QString input = step.filePath(names.input), output = step.filePath(names.output);
     Utils::sharedUtils().saveImageInSelectedFormat(4, input, Utils::sharedUtils().getCgiImageRef(image));
     try {
         slrmsr::runHdrEngine(QFile::encodeName(input).constData(), QFile::encodeName(output).constData(), switches);

@@ -10,5 +10,11 @@
 // the private temporary directory (so that steps may run side by side) and
 // both deleted afterwards. With neither `isHdrOn` nor `isContrastEnhanceOn`
 // the picture is returned as it is. No image when the engine fails.
+struct HdrStepFiles {
+    QString input;   // "InputForHDRAlgo_<file name>", PNG whatever its extension
+    QString output;  // "OutputtForHDRAlgo_<base name>.png"
+};
+HdrStepFiles hdrStepFileNames(const QString& fileName);
+
 Image getHDROfImage(const Image& image, const QString& fileName, qint64 sigma, bool isHdrOn, bool isColorCorrectionOn,
                     bool isContrastEnhanceOn);

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "editor/image_info.h"
+#include "editor/preview_geometry.h"
+#include "editor/run_progress.h"
+#include "imaging/hdr_of_image.h"
+
+namespace {
+
+using namespace PreviewGeometry;
+
+TEST(Sigma, AmountTruncatedThenDividedByTen) {
+    const struct { float amount; qint64 sigma; } cases[] = {{10, 1}, {19.5f, 1}, {19.99f, 1}, {20, 2}, {15, 1}, {100, 10}};
+    for (const auto& c : cases) EXPECT_EQ(sigmaForAmount(c.amount), c.sigma) << c.amount;
+}
+
+TEST(HdrStepNames, ThePartsExample) {
+    const HdrStepFiles names = hdrStepFileNames("photo.jpg");
+    EXPECT_EQ(names.input, "InputForHDRAlgo_photo.jpg");
+    EXPECT_EQ(names.output, "OutputtForHDRAlgo_photo.png");
+}
+
+TEST(InfoLine, DecimalUnits) {
+    const struct { const char* bytes; const char* text; } cases[] = {
+        {"999999", "1000 KB"}, {"1000000", "1.00 MB"}, {"512", "1 KB"}, {"24500000", "24.50 MB"}};
+    for (const auto& c : cases) {
+        PhotoFile file;
+        file.fileName = "IMG_1.JPG";
+        file.fileSize = c.bytes;
+        file.width = 4000;
+        file.height = 3000;
+        EXPECT_EQ(imageInfoLine(file), QStringLiteral("IMG_1.JPG  %1  |  4000 x 3000 ").arg(c.text)) << c.bytes;
+    }
+}
+
+TEST(Zoom, ButtonsStopAtTheLimitsWheelClamps) {
+    float z = 1.0f;
+    int steps = 0;
+    while (canZoomIn(z) && steps < 20) z = zoomedIn(z), ++steps;
+    EXPECT_EQ(steps, 5);
+    EXPECT_NEAR(z, 1.5f, 1e-6);
+    z = 1.0f;
+    steps = 0;
+    while (canZoomOut(z) && steps < 20) z = zoomedOut(z), ++steps;
+    EXPECT_EQ(steps, 5);
+    EXPECT_NEAR(z, 0.5f, 1e-6);
+    EXPECT_EQ(wheelZoom(1.45f, 120), 1.5f);
+    EXPECT_EQ(wheelZoom(0.55f, -120), 0.5f);
+    EXPECT_FLOAT_EQ(wheelZoom(1.0f, 0), 1.1f) << "a horizontal-only scroll zooms in";
+}
+
+TEST(Layout, FitEnlargesSmallImagesAndCentres) {
+    const QSizeF container(1000, 800);
+    const QSizeF small = scaledImageSize(QSizeF(400, 200), container, 1.0f);  // ratios are 32-bit floats
+    EXPECT_EQ(small.width(), 1000);
+    EXPECT_NEAR(small.height(), 500, 1e-3);
+    EXPECT_EQ(scaledImageSize(QSizeF(6000, 4000), container, 1.5f), QSizeF(1500, 1000));
+    EXPECT_EQ(centredFrame(QSizeF(1000, 500), container), QRectF(0, 150, 1000, 500));
+    EXPECT_EQ(previewArea(QSizeF(1200, 900), 0, Single, 24), QRect(100, 50, 1000, 800));
+    EXPECT_EQ(previewArea(QSizeF(1200, 900), 0, Dual, 24).width(), 1200);
+}
+
+TEST(Layout, VisiblePartFollowsTheZoomedAxes) {
+    const QSizeF container(1000, 800);
+    EXPECT_EQ(visiblePart(QRectF(0, 150, 1000, 500), container), QRectF(0, 0, 1000, 500));
+    EXPECT_EQ(visiblePart(QRectF(-250, -50, 1500, 900), container), QRectF(250, 50, 1000, 800));
+    EXPECT_EQ(visiblePart(QRectF(-100, 100, 1200, 600), container), QRectF(100, 0, 1000, 600));
+    EXPECT_EQ(visiblePart(QRectF(50, -100, 900, 1000), container), QRectF(0, 100, 900, 800));
+}
+
+TEST(Layout, PanningKeepsTheContainerCovered) {
+    const QSizeF container(1000, 800);
+    const QRectF frame(-250, -50, 1500, 900);
+    EXPECT_EQ(panned(frame, container, QPointF(100, 20)), QRectF(-150, -30, 1500, 900));
+    EXPECT_EQ(panned(frame, container, QPointF(100, 80)), QRectF(-150, -50, 1500, 900)) << "vertical move refused";
+    EXPECT_FALSE(panned(frame, container, QPointF(300, 80)));
+    EXPECT_FALSE(panned(QRectF(0, 150, 1000, 500), container, QPointF(5, 5))) << "nothing to pan at fit";
+}
+
+TEST(Divider, PercentAndStrip) {
+    EXPECT_EQ(dividerPercent(0), 50);
+    EXPECT_EQ(dividerPercent(95), 90);
+    EXPECT_EQ(dividerPercent(30), 30);
+    EXPECT_EQ(stripWidth(1000, 800, 300), 300);
+    EXPECT_EQ(stripWidth(1000, 1500, 300), 550) << "wider than the container: the hidden part counts";
+    EXPECT_EQ(stripWidth(1000, 800, 0), 1);
+    EXPECT_EQ(splitFrame(QSizeF(1500, 900), QSizeF(1000, 800)), QRectF(0, -50, 1000, 900));
+}
+
+TEST(Progress, EstimateAndBar) {
+    EXPECT_EQ(RunProgress::estimate(1000, 5000, false), 0.5);
+    EXPECT_EQ(RunProgress::estimate(1000, 5000, true), 2.5);
+    EXPECT_EQ(RunProgress::estimate(1000, 0, false), 0.5) << "no rate: no division by zero";
+    EXPECT_EQ(RunProgress::estimate(30000, 10000, false), 3.0);
+    RunProgress bar;
+    bar.start(4.0);
+    for (int i = 0; i < 100; ++i) bar.tick(true);
+    EXPECT_DOUBLE_EQ(bar.progressTimeCounter(), 4.0 - 4.0 / 40) << "held at 97.5 % while running";
+    bar.complete();
+    EXPECT_TRUE(bar.finished());
+}
+
+}  // namespace
