@@ -46,6 +46,8 @@ public:
     void enhanceImageWithSliderValue(qint64 sliderValue, bool isChangedHDR);
     void seletedPhotoToBeFilteredIsChanged();
     void applyCustomEnhanceFilter();
+    // The adjustment values the chain applies (the settings panel's values).
+    void setAdjustments(const EnhanceSettings& adjustments) { adjustments_ = adjustments; }
     void checkHdrTapped();
     void sliderHDRAmountValueChanged(float value);
     void startTimerEventWithInterval(float seconds);

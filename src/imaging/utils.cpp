@@ -86,8 +86,13 @@ Image Utils::scaleImage(Image& image, QSizeF newSize) const {
     image = image.withSize(newSize);
     const cv::Size target = pixelsFor(newSize);
     if (target.width <= 0 || target.height <= 0) return {};
-    const cv::Mat& pixels = image.pixels();
+    cv::Mat pixels = image.pixels();
     const bool shrinks = target.width <= pixels.cols && target.height <= pixels.rows;
+    // A large reduction first averages whole blocks of pixels (OpenCV's fast
+    // path, for a block size that divides both sides) and finishes with the rest.
+    int block = shrinks ? std::min(pixels.cols / target.width, pixels.rows / target.height) : 1;
+    while (block >= 2 && (pixels.cols % block != 0 || pixels.rows % block != 0)) --block;
+    if (block >= 2) cv::resize(pixels, pixels, cv::Size(pixels.cols / block, pixels.rows / block), 0, 0, cv::INTER_AREA);
     cv::Mat scaled;
     cv::resize(pixels, scaled, target, 0, 0, shrinks ? cv::INTER_AREA : cv::INTER_CUBIC);
     return Image(scaled, newSize);

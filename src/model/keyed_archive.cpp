@@ -2,21 +2,18 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QLinearGradient>
+
+#include "imaging/png_encoder.h"
 
 namespace {
 
 // Written where a thumbnail is the placeholder; pictures are byte strings.
 const QString kPlaceholderMarker = QStringLiteral("place_holder.png");
 
-QByteArray pngOf(const Image& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    QImageWriter writer(&buffer, "png");
-    return writer.write(image.toQImage()) ? bytes : QByteArray();
-}
+// Thumbnails are rewritten on every rebuild of the lists: zlib's fastest level.
+QByteArray pngOf(const Image& image) { return PngEncoder::encode(image.pixels(), 1, {}); }
 
 Image imageOf(const QByteArray& png) {
     QBuffer buffer;

@@ -1,6 +1,8 @@
 #include "model/preset_library.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "model/built_in_presets.h"
 #include "model/preset_archive.h"
@@ -31,12 +33,24 @@ std::optional<PresetList> PresetLibrary::storedList(const QString& key) {
 
 void PresetLibrary::store(const QString& key, const PresetList& list) { defaults_.setValue(key, archivePresetList(list)); }
 
+// Thumbnails are independent of each other, so they are rendered side by side.
 void PresetLibrary::renderMissingThumbnails(const PresetList& list) {
-    for (const auto& preset : list) {
-        if (!preset->thumnailImage().isNull() && !isPlaceholder(preset->thumnailImage())) continue;
-        const Image thumbnail = renderThumbnail_ ? renderThumbnail_(*preset) : Image();
-        preset->setThumnailImage(thumbnail.isNull() ? placeholderThumbnail() : thumbnail);
-    }
+    PresetList missing;
+    std::copy_if(list.begin(), list.end(), std::back_inserter(missing), [](const auto& preset) {
+        return preset->thumnailImage().isNull() || isPlaceholder(preset->thumnailImage());
+    });
+    std::atomic<size_t> next = 0;
+    const auto work = [&] {
+        for (size_t i = next++; i < missing.size(); i = next++) {
+            const Image thumbnail = renderThumbnail_ ? renderThumbnail_(*missing[i]) : Image();
+            missing[i]->setThumnailImage(thumbnail.isNull() ? placeholderThumbnail() : thumbnail);
+        }
+    };
+    std::vector<std::thread> helpers;
+    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), missing.size());
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
 }
 
 void PresetLibrary::addPresetObjectsToArray() {

@@ -23,7 +23,8 @@ public:
         QStringLiteral("* Preset with same name already exists. Please choose different name.");
     static inline const QString kAdded = QStringLiteral("User preset added successfully.");
 
-    // Renders a preset's thumbnail; no image when it cannot.
+    // Renders a preset's thumbnail; no image when it cannot. Called from
+    // several threads at once.
     using ThumbnailRenderer = std::function<Image(const HdrSettingObject&)>;
 
     PresetLibrary(UserDefaults& defaults, ThumbnailRenderer renderThumbnail);

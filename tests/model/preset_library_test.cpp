@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 
 #include "model/built_in_presets.h"
 #include "model/preset_archive.h"
@@ -12,7 +13,7 @@ namespace {
 
 // Thumbnails drawn as a flat card; counts how many were rendered.
 struct Renderer {
-    int calls = 0;
+    std::atomic<int> calls = 0;  // thumbnails are rendered side by side
     Image operator()(const HdrSettingObject&) {
         ++calls;
         return Image(cv::Mat(4, 6, CV_8UC4, cv::Scalar(1, 2, 3, 255)));

@@ -1,0 +1,111 @@
+// Drives the editor without a screen on a camera-sized photograph and times
+// what the user waits for, next to the work itself measured on the same
+// pictures: opening to the first preview against loading the photo alone; an
+// adjustment change (chain only) against the chain on the visible part; an
+// HDR amount change against the HDR step plus the chain on that part.
+//   QT_QPA_PLATFORM=offscreen editor_bench PHOTO
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "editor/main_screen_view_controller.h"
+#include "imaging/hdr_of_image.h"
+#include "imaging/image_file_service.h"
+#include "imaging/utils.h"
+#include "model/built_in_presets.h"
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double millis(const std::function<void()>& work) {
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// Runs `trigger` and waits for the next composed preview.
+double untilPreview(MainScreenViewController& editor, const std::function<void()>& trigger) {
+    QEventLoop loop;
+    const auto connection = QObject::connect(&editor, &MainScreenViewController::previewReady, &loop, &QEventLoop::quit);
+    const double ms = millis([&] {
+        trigger();
+        loop.exec();
+    });
+    QObject::disconnect(connection);
+    return ms;
+}
+
+void settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: editor_bench PHOTO\n");
+        return 2;
+    }
+    const QString photo = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir dir;
+    EditingState state;
+    UserDefaults defaults(dir.filePath("Tonavex.cbor"));
+    MainScreenViewController editor(state, defaults);
+    editor.resize(1540, 1000);
+    editor.show();
+    settle(200);
+
+    std::vector<double> load, open;
+    for (int i = 0; i < 3; ++i) {
+        load.push_back(millis([&] { ImageFileService::load(photo); }));
+        open.push_back(untilPreview(editor, [&] { editor.processNewAddedImageFromPath(photo); }));
+        settle(300);
+    }
+    for (int i = 0; i < 5; ++i) editor.btnZoomInTapped();
+    untilPreview(editor, [] {});
+    settle(300);
+    const Image part = editor.imgToBeFilter();
+    std::printf("photo %dx%d, visible part %dx%d\n", editor.inputOriginalImage().pixelSize().width(),
+                editor.inputOriginalImage().pixelSize().height(), part.pixelSize().width(), part.pixelSize().height());
+
+    const EnhanceSettings look = builtInPresets()[5]->enhanceSettings();  // "Fiery Cinematic"
+    editor.setAdjustments(look);
+    std::vector<double> slider, chain, amount, step;
+    const Image hdrPart = getHDROfImage(part, "part.png", 1, true, false, false);
+    for (int i = 0; i < 5; ++i) {
+        chain.push_back(millis([&] { Utils::sharedUtils().customEnhanceImageWithPresetObject(hdrPart, "", "", look); }));
+        slider.push_back(untilPreview(editor, [&] { editor.applyCustomEnhanceFilter(); }));
+        settle(100);
+    }
+    for (int i = 0; i < 5; ++i) {
+        const float value = i % 2 ? 35.0f : 25.0f;
+        step.push_back(millis([&] {
+            const Image hdr = getHDROfImage(part, "part.png", qint64(value) / 10, true, false, false);
+            Utils::sharedUtils().customEnhanceImageWithPresetObject(hdr, "", "", look);
+        }));
+        amount.push_back(untilPreview(editor, [&] { editor.sliderHDRAmountValueChanged(value); }));
+        settle(100);
+    }
+    std::printf("| measure | editor ms | work alone ms | ratio | goal |\n|---|---|---|---|---|\n");
+    std::printf("| open to first preview | %.0f | %.0f (load) | %.2fx | <= 3x |\n", median(open), median(load),
+                median(open) / median(load));
+    std::printf("| adjustment change (Fiery Cinematic) | %.1f | %.1f (chain) | %.2fx | <= 1.5x |\n", median(slider),
+                median(chain), median(slider) / median(chain));
+    std::printf("| HDR amount change | %.1f | %.1f (HDR step + chain) | %.2fx | <= 1.5x |\n", median(amount), median(step),
+                median(amount) / median(step));
+    return 0;
+}
