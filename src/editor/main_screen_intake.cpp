@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QDragEnterEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include "imaging/image_file_service.h"
 #include "imaging/temporary_directory.h"
 #include "imaging/utils.h"
+#include "widgets/file_drop.h"
 #include "widgets/preview_canvas.h"
 
 namespace {
@@ -45,6 +47,21 @@ void MainScreenViewController::btnAddPhotoTapped() {
         photoDraggedWithPath(path);
     });
     panel->open();
+}
+
+void MainScreenViewController::dragEnterEvent(QDragEnterEvent* event) {
+    if (isRunningAlgorithm_ || droppedImagePaths(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void MainScreenViewController::dropEvent(QDropEvent* event) {
+    const QStringList paths = droppedImagePaths(event->mimeData());
+    if (paths.isEmpty() || isRunningAlgorithm_) return;
+    event->acceptProposedAction();
+    for (const QString& path : paths) photoDraggedWithPath(path);
 }
 
 void MainScreenViewController::photoDraggedWithPath(const QString& path) {

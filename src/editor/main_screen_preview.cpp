@@ -17,9 +17,10 @@ namespace {
 
 constexpr double kLabelBarHeight = 24;
 
-QImage displayed(const Image& image, double dpr) {
+// A picture on screen at its own density: pixels per point.
+QImage displayed(const Image& image) {
     QImage view = image.toQImage();
-    view.setDevicePixelRatio(dpr);
+    if (!image.isNull()) view.setDevicePixelRatio(image.pixelSize().width() / image.size().width());
     return view;
 }
 
@@ -47,11 +48,10 @@ void MainScreenViewController::publishPicture() {
     const QSizeF c = containerSize();
     p.container = QRectF(QPointF(0, 0), c);
     p.dualContainer = QRectF(p.area.width() / 2 + 1, 0, p.area.width() / 2, p.area.height());
-    const double dpr = devicePixelRatioOfPreview();
-    p.unprocessed = displayed(imgPreviewSizeScaled_, dpr);
+    p.unprocessed = displayed(imgPreviewSizeScaled_);
     p.imageFrame = rectPreviewPhoto_;
-    if (!shownEnhanced_.isNull()) p.enhanced = displayed(shownEnhanced_, dpr);
-    if (style_ == PreviewGeometry::Split && !strip_.isNull()) p.strip = displayed(strip_, dpr);
+    if (!shownEnhanced_.isNull()) p.enhanced = displayed(shownEnhanced_);
+    if (style_ == PreviewGeometry::Split && !strip_.isNull()) p.strip = displayed(strip_);
     p.splitFrame = PreviewGeometry::splitFrame(scaledImageSize_, c);
     p.divider = p.splitFrame.width() * PreviewGeometry::dividerPercent(dividerPercent_) / 100;
     if (splitViewXPos_ > 0 && dividerPercent_ > 0) p.divider = p.splitFrame.width() * dividerPercent_ / 100;
@@ -190,8 +190,9 @@ void MainScreenViewController::setUpPreviewForEnhancedImage() {
     const double d = PreviewGeometry::splitFrame(scaledImageSize_, containerSize()).width() *
                      PreviewGeometry::dividerPercent(dividerPercent_) / 100;
     composition_.disconnect(this);
-    connect(&composition_, &QFutureWatcher<Image>::finished, this, [this, enhanced] {
-        shownEnhanced_ = enhanced;
+    connect(&composition_, &QFutureWatcher<Image>::finished, this, [this, enhanced, unprocessed] {
+        // The result has the visible part's pixels; it is shown at that part's size.
+        shownEnhanced_ = enhanced.pixelSize() == unprocessed.pixelSize() ? enhanced.withSize(unprocessed.size()) : enhanced;
         strip_ = composition_.result();
         publishPicture();
         enableActionsAfterPreviewSetup();

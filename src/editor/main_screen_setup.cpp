@@ -57,6 +57,7 @@ MainScreenViewController::MainScreenViewController(EditingState& state, UserDefa
     connect(&progressTimer_, &QTimer::timeout, this, &MainScreenViewController::updateProgress);
     loadingTimer_.setInterval(100);
     connect(&loadingTimer_, &QTimer::timeout, this, &MainScreenViewController::updateNIProgress);
+    setAcceptDrops(true);
     loadView();
     // One-time costs (OpenCV's tables, the first engine run) are paid here,
     // not by the user's first slider change; the rate also serves the first run.

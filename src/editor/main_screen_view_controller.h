@@ -85,6 +85,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The whole editor is a drop target too (without a highlight).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Set-up (main_screen_setup.cpp).

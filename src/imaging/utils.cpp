@@ -15,10 +15,12 @@ cv::Size pixelsFor(QSizeF points) { return {int(std::lround(points.width())), in
 bool isIntegral(double v) { return v == std::floor(v); }
 
 // Draws the part `rect` (in the source's points) of `source` onto a
-// transparent canvas of `canvasPoints`. Whole-pixel offsets at the source's
-// own scale copy pixels; anything else is resampled bilinearly.
+// transparent canvas of `canvasPoints`, at the source's pixel density (a
+// high-density picture stays sharp). Whole-pixel offsets at the source's own
+// scale copy pixels; anything else is resampled bilinearly.
 Image drawRegion(const Image& source, QRectF rect, QSizeF canvasPoints) {
-    const cv::Size canvasSize = pixelsFor(canvasPoints);
+    const double density = source.isNull() ? 1.0 : source.pixelSize().width() / source.size().width();
+    const cv::Size canvasSize = pixelsFor(canvasPoints * density);
     if (canvasSize.width <= 0 || canvasSize.height <= 0) return {};
     cv::Mat canvas(canvasSize, CV_8UC4, cv::Scalar::all(0));
     if (source.isNull()) return Image(canvas, canvasPoints);
