@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <string>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -54,7 +57,15 @@ void settle(int ms) {
 
 }  // namespace
 
+// A camera-sized JPEG (6000 x 4000, quality 92) made from a smaller photograph.
+int makeCamera(const char* photo, const char* out) {
+    cv::Mat big;
+    cv::resize(cv::imread(photo), big, cv::Size(6000, 4000), 0, 0, cv::INTER_CUBIC);
+    return cv::imwrite(out, big, {cv::IMWRITE_JPEG_QUALITY, 92}) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--make-camera") return makeCamera(argv[2], argv[3]);
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: editor_bench PHOTO\n");
