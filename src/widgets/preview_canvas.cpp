@@ -61,6 +61,11 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
         painter.fillRect(QRectF(picture_.area.x() + picture_.area.width() / 2.0 - 1, picture_.area.y(), 2,
                                 picture_.area.height()),
                          kDivider);
+        // The before/after bar under the two halves.
+        painter.setPen(QColor(160, 160, 160));
+        const QRectF bar(picture_.area.x(), picture_.area.bottom() + 2, picture_.area.width(), 22);
+        painter.drawText(QRectF(bar.x(), bar.y(), bar.width() / 2, bar.height()), Qt::AlignCenter, tr("Before"));
+        painter.drawText(QRectF(bar.center().x(), bar.y(), bar.width() / 2, bar.height()), Qt::AlignCenter, tr("After"));
     } else {
         paintContainer(painter, picture_.container, true, picture_.style == 1);
         if (const auto x = dividerX()) {
