@@ -93,8 +93,11 @@ int main(int argc, char** argv) {
     std::printf("photo %dx%d, visible part %dx%d\n", editor.inputOriginalImage().pixelSize().width(),
                 editor.inputOriginalImage().pixelSize().height(), part.pixelSize().width(), part.pixelSize().height());
 
-    const EnhanceSettings look = builtInPresets()[5]->enhanceSettings();  // "Fiery Cinematic"
-    editor.setAdjustments(look);
+    const auto fiery = builtInPresets()[5];
+    const EnhanceSettings look = fiery->enhanceSettings();
+    fiery->setApplyContrastCorrection(false);  // the comparison below runs the CLAHE step only
+    untilPreview(editor, [&] { editor.changeSettingAccordingToPreset(*fiery); });
+    settle(300);
     std::vector<double> slider, chain, amount, step;
     const Image hdrPart = getHDROfImage(part, "part.png", 1, true, false, false);
     for (int i = 0; i < 5; ++i) {

@@ -116,6 +116,7 @@ void MainScreenViewController::processNewAddedImageFromPath(const QString& path)
     if (lblNewImgProgressbar_) lblNewImgProgressbar_->setText(QStringLiteral("Loading Presets"));
     presets_.clearThumnailPresetImagesFromUserDefaults();
     presets_.addPresetObjectsToArray();
+    updateUIForPresetMode();
     refreshPresetList();
     setupViewForCustomEnhance(true);
     configurePreviewForSelectedStyle(PreviewGeometry::Split);

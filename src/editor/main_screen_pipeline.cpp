@@ -12,6 +12,7 @@
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
 #include "imaging/utils.h"
+#include "editor/settings_panel.h"
 #include "widgets/preview_canvas.h"
 
 void MainScreenViewController::enhanceImageWithSliderValue(qint64 sliderValue, bool isChangedHDR) {
@@ -19,7 +20,7 @@ void MainScreenViewController::enhanceImageWithSliderValue(qint64 sliderValue, b
     const qint64 sigma = sliderValue / 10;
     if (state_.pixelsProcessRate == 0 || isExportingPhoto_)
         state_.pixelsProcessRate = calculatePixelPerSecondProcessedwithSigmaLevel(
-            sigma, checkHDR_->isChecked(), checkColorEnhance_->isChecked(), checkACE_->isChecked());
+            sigma, settings_->checkHDR()->isChecked(), settings_->checkColorEnhance()->isChecked(), settings_->checkACE()->isChecked());
     enhancingProcessStarted();
     setupAndShowProgressBarViewForCurrentImage();
     lastExportedImage_ = Image();
@@ -40,7 +41,7 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(qint64 sigma, bo
         isExportingPhoto_ = false;
         return;
     }
-    const bool hdr = checkHDR_->isChecked(), colour = checkColorEnhance_->isChecked(), ace = checkACE_->isChecked();
+    const bool hdr = settings_->checkHDR()->isChecked(), colour = settings_->checkColorEnhance()->isChecked(), ace = settings_->checkACE()->isChecked();
     const QString name = file ? file->fileName : QString();
     worker_.disconnect(this);
     connect(&worker_, &QFutureWatcher<Image>::finished, this,
@@ -81,6 +82,7 @@ void MainScreenViewController::enhancingProcessCompletedWithOutputImage(const Im
     qInfo().noquote() << "Enhancing Done !!";
     imgFilteredOriginal_ = output;
     imgFilteredBeforeClickedPrvw_ = output;
+    displayHistogramForImage(output);
     enableActionsInDeafultMode();
     if (!newImageProgressCompleted_) QTimer::singleShot(0, this, [this] { completeNIProgressBar(); });
 }

@@ -50,7 +50,7 @@ void MainScreenViewController::publishPicture() {
     p.dualContainer = QRectF(p.area.width() / 2 + 1, 0, p.area.width() / 2, p.area.height());
     p.unprocessed = displayed(imgPreviewSizeScaled_);
     p.imageFrame = rectPreviewPhoto_;
-    if (!shownEnhanced_.isNull()) p.enhanced = displayed(shownEnhanced_);
+    if (!shownEnhanced_.isNull() && !comparing_) p.enhanced = displayed(shownEnhanced_);
     if (style_ == PreviewGeometry::Split && !strip_.isNull()) p.strip = displayed(strip_);
     p.splitFrame = PreviewGeometry::splitFrame(scaledImageSize_, c);
     p.divider = p.splitFrame.width() * PreviewGeometry::dividerPercent(dividerPercent_) / 100;

@@ -38,6 +38,7 @@ void MainScreenViewController::showProgressBarCompleted() {
 }
 
 void MainScreenViewController::showNewImageProgressBar() {
+    scrollSettingsToTop();
     newImageProgressCompleted_ = false;
     if (!winNewImageProgress_) {
         winNewImageProgress_ = new QDialog(this);

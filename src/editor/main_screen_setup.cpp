@@ -1,7 +1,7 @@
 #include <QCheckBox>
+#include <QShortcut>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +16,7 @@
 #include "editor/preview_geometry.h"
 #include "model/built_in_presets.h"
 #include "model/notification_center.h"
+#include "editor/settings_panel.h"
 #include "widgets/preview_canvas.h"
 
 namespace {
@@ -161,13 +162,27 @@ void MainScreenViewController::buildBottomBar() {
     txtZoomLevel_->setMinimumWidth(96);
     for (QWidget* w : std::initializer_list<QWidget*>{btnZoomOut_, sliderZoom_, btnZoomIn_, txtZoomLevel_}) bar->addWidget(w);
     bar->addSpacing(24);
-    btnPreviousStep_ = toolButton(bottomBar_, "undo", "Undo");
-    btnNextStep_ = toolButton(bottomBar_, "redo", "Redo");
-    btnResetSteps_ = toolButton(bottomBar_, "reset", "Reset");
+    btnPreviousStep_ = toolButton(bottomBar_, "undo", "Undo (Ctrl+Z)");
+    btnNextStep_ = toolButton(bottomBar_, "redo", "Redo (Ctrl+Shift+Z)");
+    btnResetSteps_ = toolButton(bottomBar_, "reset", "Reset (Ctrl+Shift+R)");
     for (QToolButton* b : {btnPreviousStep_, btnNextStep_, btnResetSteps_}) bar->addWidget(b);
     bar->addStretch(1);
 
     connect(btnAddPhoto_, &QToolButton::clicked, this, &MainScreenViewController::btnAddPhotoTapped);
+    connect(btnPreviousStep_, &QToolButton::clicked, this, &MainScreenViewController::btnPrevStepTapped);
+    connect(btnNextStep_, &QToolButton::clicked, this, &MainScreenViewController::btnNextStepTapped);
+    connect(btnResetSteps_, &QToolButton::clicked, this, &MainScreenViewController::btnResetStepsTapped);
+    const struct { QKeySequence keys; void (MainScreenViewController::*action)(); } shortcuts[] = {
+        {QKeySequence::Undo, &MainScreenViewController::btnPrevStepTapped},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainScreenViewController::btnNextStepTapped},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &MainScreenViewController::btnResetStepsTapped},
+    };
+    for (const auto& s : shortcuts) {
+        auto* shortcut = new QShortcut(s.keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, action = s.action] {
+            if (!isRunningAlgorithm_ && state_.selectedImageFile) (this->*action)();
+        });
+    }
     connect(btnZoomIn_, &QToolButton::clicked, this, &MainScreenViewController::btnZoomInTapped);
     connect(btnZoomOut_, &QToolButton::clicked, this, &MainScreenViewController::btnZoomOutTapped);
     connect(sliderZoom_, &QSlider::sliderReleased, this, [this] { sliderZoomAction(sliderZoom_->value()); });
@@ -175,57 +190,76 @@ void MainScreenViewController::buildBottomBar() {
 
 void MainScreenViewController::buildSettingsSidebar() {
     settingsSidebar_ = new QWidget(this);
+    settingsSidebar_->setObjectName(QStringLiteral("vwSidebarSetting"));
     settingsSidebar_->setFixedWidth(kSettingsSidebarWidth);
     paintPanel(settingsSidebar_, kPanel);
     auto* column = new QVBoxLayout(settingsSidebar_);
-    column->setContentsMargins(16, 16, 16, 16);
-    auto* title = new QLabel(QStringLiteral("HDR"), settingsSidebar_);
-    title->setStyleSheet(QStringLiteral("font-weight:bold"));
-    column->addWidget(title);
-    checkHDR_ = new QCheckBox(QStringLiteral("HDR"), settingsSidebar_);
-    checkACE_ = new QCheckBox(QStringLiteral("Contrast enhancement"), settingsSidebar_);
-    checkColorEnhance_ = new QCheckBox(QStringLiteral("Colour enhancement"), settingsSidebar_);
-    checkHDR_->setObjectName(QStringLiteral("checkHDR"));
-    checkACE_->setObjectName(QStringLiteral("checkACE"));
-    checkColorEnhance_->setObjectName(QStringLiteral("checkColorEnhance"));
-    for (QCheckBox* box : {checkHDR_, checkACE_, checkColorEnhance_}) {
-        column->addWidget(box);
-        connect(box, &QCheckBox::clicked, this, &MainScreenViewController::checkHdrTapped);
-    }
-    auto* amountRow = new QHBoxLayout;
-    amountRow->addWidget(new QLabel(QStringLiteral("HDR amount"), settingsSidebar_));
-    txtHdrAmount_ = new QLineEdit(settingsSidebar_);
-    txtHdrAmount_->setFixedWidth(64);
-    txtHdrAmount_->setValidator(new QDoubleValidator(10, 100, 2, txtHdrAmount_));
-    amountRow->addWidget(txtHdrAmount_);
-    column->addLayout(amountRow);
-    sliderHDRAmount_ = new QSlider(Qt::Horizontal, settingsSidebar_);
-    sliderHDRAmount_->setRange(1000, 10000);  // hundredths: the amount is a decimal number
-    sliderHDRAmount_->setObjectName(QStringLiteral("sliderHDRAmount"));
-    column->addWidget(sliderHDRAmount_);
-    column->addStretch(1);
-    connect(sliderHDRAmount_, &QSlider::valueChanged, this,
-            [this](int v) { txtHdrAmount_->setText(QString::asprintf("%.02f", v / 100.0)); });
-    connect(sliderHDRAmount_, &QSlider::sliderReleased, this,
-            [this] { sliderHDRAmountValueChanged(sliderHDRAmount_->value() / 100.0f); });
-    connect(txtHdrAmount_, &QLineEdit::editingFinished, this, [this] {
-        const float value = std::clamp(txtHdrAmount_->text().toFloat(), 10.0f, 100.0f);
-        sliderHDRAmount_->setValue(int(std::lround(value * 100)));
-        sliderHDRAmountValueChanged(value);
-    });
+    column->setContentsMargins(0, 8, 0, 0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 0, 8, 0);
+    header->addWidget(new QLabel(QStringLiteral("Histogram"), settingsSidebar_), 1);
+    btnShowHideHistogram_ = toolButton(settingsSidebar_, "histogram_arrow_down", "Histogram");
+    btnShowHideHistogram_->setCheckable(true);
+    btnShowHideHistogram_->setChecked(true);
+    header->addWidget(btnShowHideHistogram_);
+    column->addLayout(header);
+    histogramDisplayContainer_ = new QWidget(settingsSidebar_);
+    histogramDisplayContainer_->setObjectName(QStringLiteral("histogramDisplayContainer"));
+    histogramDisplayContainer_->setFixedHeight(110);
+    histogramView_ = new QLabel(histogramDisplayContainer_);
+    histogramView_->setScaledContents(true);
+    auto* histogramBox = new QVBoxLayout(histogramDisplayContainer_);
+    histogramBox->setContentsMargins(12, 4, 12, 4);
+    histogramBox->addWidget(histogramView_);
+    column->addWidget(histogramDisplayContainer_);
+    settings_ = new SettingsPanel(settingsSidebar_);
+    settings_->setObjectName(QStringLiteral("scrollViewSetting"));
+    column->addWidget(settings_, 1);
+    connect(btnShowHideHistogram_, &QToolButton::clicked, this, &MainScreenViewController::btnShowHideHistogramTapped);
+    connectSettingsPanel();
 }
 
 void MainScreenViewController::buildPresetsPanel() {
     presetsPanel_ = new QWidget(this);
+    presetsPanel_->setObjectName(QStringLiteral("vwPresets"));
     presetsPanel_->setFixedWidth(kPresetsPanelWidth);
     paintPanel(presetsPanel_, kPanel);
     auto* column = new QVBoxLayout(presetsPanel_);
     column->setContentsMargins(8, 12, 8, 8);
-    column->addWidget(new QLabel(QStringLiteral("Presets"), presetsPanel_));
+    auto* tabs = new QHBoxLayout;
+    btnHdrPresets_ = new QToolButton(presetsPanel_);
+    btnHdrPresets_->setText(QStringLiteral("HDR Presets"));
+    btnHdrPresets_->setToolTip(QStringLiteral("Hdr Presets"));
+    btnUsersPresets_ = new QToolButton(presetsPanel_);
+    btnUsersPresets_->setText(QStringLiteral("My Presets"));
+    btnUsersPresets_->setToolTip(QStringLiteral("User Presets"));
+    for (QToolButton* tab : {btnHdrPresets_, btnUsersPresets_}) {
+        tab->setCheckable(true);
+        tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tabs->addWidget(tab);
+    }
+    column->addLayout(tabs);
     presetList_ = new QListWidget(presetsPanel_);
-    presetList_->setIconSize(QSize(200, 147));
-    presetList_->setStyleSheet(QStringLiteral("QListWidget{background:transparent;border:0;color:rgb(200,196,192)}"));
+    presetList_->setObjectName(QStringLiteral("tablePresets"));
+    presetList_->setStyleSheet(QStringLiteral("QListWidget{background:transparent;border:0}"
+                                              "QListWidget::item:selected{background:transparent}"));
+    presetList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    presetList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(presetList_, 1);
+    btnAddPreset_ = toolButton(presetsPanel_, "open", "Add Preset");
+    btnAddPreset_->setText(QStringLiteral("Add Preset"));
+    btnAddPreset_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    column->addWidget(btnAddPreset_);
+    connect(btnHdrPresets_, &QToolButton::clicked, this, [this] { btnPresetModeTapped(0); });
+    connect(btnUsersPresets_, &QToolButton::clicked, this, [this] { btnPresetModeTapped(1); });
+    connect(btnAddPreset_, &QToolButton::clicked, this, &MainScreenViewController::btnAddPresetTapped);
+    connect(presetList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = presetList_->row(item);
+        selectPresetRow(row == presets_.selectedPresetIndex() &&
+                                presets_.flag_current_Preset_Mode() == presets_.flag_Preset_Mode_With_Selected_Index()
+                            ? -1
+                            : row);
+    });
 }
 
 void MainScreenViewController::initialSetupView() {
@@ -239,8 +273,11 @@ void MainScreenViewController::initialSetupView() {
     progressBar_->setVisible(false);
     isResizingWindow_ = false;
     defaultHdrSetting_ = defaultHdrSetting();
-    sliderHDRAmount_->setRange(1000, 10000);
     txtZoomLevel_->setVisible(false);
+    flag_color_filter_Mode_ = 1;
+    settings_->showColourPage(1);
+    btnShowHideHistogram_->setIcon(QIcon(QStringLiteral(":/icons/histogram_arrow_down.svg")));
+    histogramDisplayContainer_->setVisible(true);
     sliderZoom_->setVisible(false);
     QPalette text = lblFileInfo_->palette();
     text.setColor(QPalette::WindowText, kText);
@@ -257,33 +294,6 @@ void MainScreenViewController::setupAdjustParamView() {
         w->setEnabled(open);
 }
 
-void MainScreenViewController::setupViewForCustomEnhance(bool reset) {
-    if (!reset) return;
-    checkHDR_->setChecked(true);
-    checkColorEnhance_->setChecked(false);
-    checkACE_->setChecked(false);
-    adjustments_ = defaultHdrSetting()->enhanceSettings();
-    adjustments_.vignetteSizeAmmount = 20.0f;
-    sliderHDRAmount_->setValue(1500);
-    txtHdrAmount_->setText(QStringLiteral("15.00"));
-}
-
-std::shared_ptr<HdrSettingObject> MainScreenViewController::createPresetObjectFromSettingWithTitle(const QString& title) const {
-    auto record = HdrSettingObject::init();
-#define TONAVEX_COPY_SETTING(name, setter, initial) record->setter(adjustments_.name);
-    TONAVEX_ENHANCE_SETTINGS(TONAVEX_COPY_SETTING)
-#undef TONAVEX_COPY_SETTING
-    record->setApplyHDR(checkHDR_->isChecked());
-    record->setApplyContrastCorrection(checkACE_->isChecked());
-    record->setApplyColorCorrection(checkColorEnhance_->isChecked());
-    record->setHdrAmount(sliderHDRAmount_->value() / 100.0f);
-    record->setStrPresetTitle(title);
-    const QDateTime now = QDateTime::currentDateTime();
-    record->setDateString(QLocale().toString(now, QStringLiteral("MMM-dd-yyyy")) + QLatin1Char(' ') +
-                          QLocale().toString(now, QStringLiteral("hh:mm:s AP")));
-    return record;
-}
-
 void MainScreenViewController::addActionToBeMonitored() {
     history_.addActionToBeMonitored(createPresetObjectFromSettingWithTitle(ActionHistory::stepTitle(presets_)), presets_);
     btnPreviousStep_->setEnabled(history_.buttons().undo);
@@ -291,10 +301,3 @@ void MainScreenViewController::addActionToBeMonitored() {
     btnResetSteps_->setEnabled(history_.buttons().reset);
 }
 
-void MainScreenViewController::refreshPresetList() {
-    presetList_->clear();
-    for (const auto& preset : presets_.arrayCurrentModePresets()) {
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(preset->thumnailImage().toQImage())), preset->strPresetTitle());
-        presetList_->addItem(item);
-    }
-}

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QDialog;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -22,6 +23,8 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 class PreviewCanvas;
+class SettingsPanel;
+struct SliderSpec;
 
 // The editor of one opened photo: intake, the processing pipeline, progress,
 // the preview with its modes, zoom and panning. Its implementation is split
@@ -46,10 +49,49 @@ public:
     void enhanceImageWithSliderValue(qint64 sliderValue, bool isChangedHDR);
     void seletedPhotoToBeFilteredIsChanged();
     void applyCustomEnhanceFilter();
-    // The adjustment values the chain applies (the settings panel's values).
-    void setAdjustments(const EnhanceSettings& adjustments) { adjustments_ = adjustments; }
     void checkHdrTapped();
     void sliderHDRAmountValueChanged(float value);
+
+    // Settings controls (main_screen_controls.cpp).
+    void changeSettingAccordingToPreset(const HdrSettingObject& preset);
+    std::shared_ptr<HdrSettingObject> createPresetObjectFromSettingWithTitle(const QString& title) const;
+    void setupSettingsSlidersUIForRadioActions();
+    void btnColorFilterModeTapped(int mode);
+    void resetCustomEnhanceAccordingToPreset(const HdrSettingObject& preset, qint64 resetSettingTag);
+    void btnResetCustomEnhanceTapped(int tag);
+    void handleSliderCustomEnhance(const SliderSpec& spec);
+    void btnRadioCustomEnhanceTypeTapped(int group);
+    void textFieldInSettingViewUpdated(const QString& fieldName);
+    void isToIncrementValueOnTextField(const QString& fieldName, bool flagIncrement);
+    void setAllTextsForSliders();
+    void scrollSettingsToTop();
+    // Test and benchmark access to one control's value.
+    float sliderValue(const QString& sliderName) const;
+    void setFieldText(const QString& fieldName, const QString& text);
+    QString fieldText(const QString& fieldName) const;
+    SettingsPanel* settingsPanel() const { return settings_; }
+
+    // Presets (main_screen_presets.cpp).
+    void btnPresetModeTapped(int mode);
+    void selectPresetRow(int row);  // -1 clears the selection
+    void btnFavouriteOnPresetCellTapped(int row, bool on);
+    void btnDeletePresetOnPresetCellTapped(int row);
+    void sliderSigmaOnPresetCellValueChanged(int row, float value);
+    void btnAddPresetTapped();
+    // The add sheet's confirmation; returns the message shown.
+    QString btnAddPresetOnPresetWinTapped(const QString& name);
+    const PresetLibrary& presetLibrary() const { return presets_; }
+
+    // History (main_screen_history.cpp).
+    void btnPrevStepTapped();
+    void btnNextStepTapped();
+    void btnResetStepsTapped();
+
+    // Histogram (main_screen_histogram.cpp).
+    void btnShowHideHistogramTapped();
+    void displayHistogramForImage(const Image& image);
+    int histogramPictureCount() const;
+    bool isHistogramShown() const;
     void startTimerEventWithInterval(float seconds);
     void stopTimerEvent();
 
@@ -98,9 +140,14 @@ private:
     void buildPresetsPanel();
     void setupAdjustParamView();
     void setupViewForCustomEnhance(bool reset);
-    std::shared_ptr<HdrSettingObject> createPresetObjectFromSettingWithTitle(const QString& title) const;
     void addActionToBeMonitored();
     void refreshPresetList();
+    void updateUIForPresetMode();
+    void userPresetsUpdatedWithSettingObject(const HdrSettingObject& preset);
+    void restoreHistoryStep(const std::optional<ActionMonitorObject>& step);
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void connectSettingsPanel();
 
     // Pipeline (main_screen_pipeline.cpp).
     void applyHDRAlgorithmWithSliderValue(qint64 sigma, bool isChangedHDR);
@@ -187,7 +234,8 @@ private:
     PresetLibrary presets_;
     ActionHistory history_;
     std::shared_ptr<HdrSettingObject> defaultHdrSetting_;
-    EnhanceSettings adjustments_;
+    qint64 flag_color_filter_Mode_ = 1;
+    bool comparing_ = false;
 
     // Widgets.
     PreviewCanvas* canvas_ = nullptr;
@@ -195,11 +243,10 @@ private:
     QLabel* txtZoomLevel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QSlider* sliderZoom_ = nullptr;
-    QSlider* sliderHDRAmount_ = nullptr;
-    QLineEdit* txtHdrAmount_ = nullptr;
-    QCheckBox* checkHDR_ = nullptr;
-    QCheckBox* checkACE_ = nullptr;
-    QCheckBox* checkColorEnhance_ = nullptr;
+    SettingsPanel* settings_ = nullptr;
+    QWidget* histogramDisplayContainer_ = nullptr;
+    QLabel* histogramView_ = nullptr;
+    QToolButton* btnShowHideHistogram_ = nullptr;
     QToolButton* btnAddPhoto_ = nullptr;
     QToolButton* btnExport_ = nullptr;
     QToolButton* btnShareService_ = nullptr;
@@ -212,6 +259,9 @@ private:
     QWidget* settingsSidebar_ = nullptr;
     QWidget* presetsPanel_ = nullptr;
     QListWidget* presetList_ = nullptr;
+    QToolButton* btnHdrPresets_ = nullptr;
+    QToolButton* btnUsersPresets_ = nullptr;
+    QToolButton* btnAddPreset_ = nullptr;
     QWidget* bottomBar_ = nullptr;
     QPointer<QDialog> winNewImageProgress_;
     QLabel* lblNewImgProgressbar_ = nullptr;

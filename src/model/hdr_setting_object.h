@@ -44,6 +44,7 @@ public:
 
     // The numbers, as the filter chain takes them.
     const EnhanceSettings& enhanceSettings() const { return settings_; }
+    void setEnhanceSettings(const EnhanceSettings& settings) { settings_ = settings; }
 
 private:
     HdrSettingObject() = default;

@@ -1,0 +1,147 @@
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "editor/main_screen_view_controller.h"
+#include "editor/settings_panel.h"
+#include "widgets/gradient_slider.h"
+#include "widgets/preset_cell.h"
+
+void MainScreenViewController::refreshPresetList() {
+    presetList_->clear();
+    const auto& shown = presets_.arrayCurrentModePresets();
+    const bool selectionHere = presets_.flag_current_Preset_Mode() == presets_.flag_Preset_Mode_With_Selected_Index();
+    for (int row = 0; row < int(shown.size()); ++row) {
+        const HdrSettingObject& preset = *shown[size_t(row)];
+        auto* item = new QListWidgetItem(presetList_);
+        item->setSizeHint(QSize(200, PresetCell::kRowHeight));
+        auto* cell = new PresetCell(preset.thumnailImage().toQImage(), preset.strPresetTitle(), preset.isFavouriteOn().boolValue(),
+                                    presets_.isUserPreset(&preset), preset.HdrAmount().floatValue(),
+                                    selectionHere && row == presets_.selectedPresetIndex(), presetList_);
+        presetList_->setItemWidget(item, cell);
+        connect(cell, &PresetCell::favouriteToggled, this, [this, row](bool on) {
+            QTimer::singleShot(0, this, [this, row, on] { btnFavouriteOnPresetCellTapped(row, on); });
+        });
+        connect(cell, &PresetCell::deleteTapped, this,
+                [this, row] { QTimer::singleShot(0, this, [this, row] { btnDeletePresetOnPresetCellTapped(row); }); });
+        connect(cell, &PresetCell::amountReleased, this,
+                [this, row](float amount) { sliderSigmaOnPresetCellValueChanged(row, amount); });
+    }
+}
+
+void MainScreenViewController::updateUIForPresetMode() {
+    btnHdrPresets_->setChecked(presets_.flag_current_Preset_Mode() == 0);
+    btnUsersPresets_->setChecked(presets_.flag_current_Preset_Mode() != 0);
+}
+
+void MainScreenViewController::btnPresetModeTapped(int mode) {
+    if (mode != presets_.flag_current_Preset_Mode()) {
+        presets_.setFlag_current_Preset_Mode(mode);
+        presets_.addPresetObjectsToArray();
+        refreshPresetList();
+    }
+    updateUIForPresetMode();
+}
+
+void MainScreenViewController::selectPresetRow(int row) {
+    if (isPreviewSizeChangingBeforeCallingAlgo_ || isRunningAlgorithm_ || !state_.selectedImageFile) return;
+    presets_.setFlag_Preset_Mode_With_Selected_Index(presets_.flag_current_Preset_Mode());
+    const auto& shown = presets_.arrayCurrentModePresets();
+    if (row < 0 || row >= int(shown.size())) {
+        presets_.setSelectedPresetIndex(-1);
+        changeSettingAccordingToPreset(*defaultHdrSetting_);
+    } else {
+        presets_.setSelectedPresetIndex(row);
+        changeSettingAccordingToPreset(*shown[size_t(row)]);
+    }
+    addActionToBeMonitored();
+    refreshPresetList();
+}
+
+void MainScreenViewController::btnFavouriteOnPresetCellTapped(int row, bool on) {
+    presets_.setFavourite(row, on);
+    refreshPresetList();
+}
+
+void MainScreenViewController::btnDeletePresetOnPresetCellTapped(int row) {
+    presets_.deletePreset(row);
+    refreshPresetList();
+    userPresetsUpdatedWithSettingObject(*defaultHdrSetting_);
+}
+
+void MainScreenViewController::sliderSigmaOnPresetCellValueChanged(int row, float value) {
+    if (row >= int(presets_.arrayCurrentModePresets().size())) return;
+    sigma_ = value;
+    const SliderSpec* amount = sliderSpecNamed(QStringLiteral("sliderHDRAmount"));
+    settings_->slider(*amount)->setValue(value);
+    setAllTextsForSliders();
+    if (state_.arraySelectedImagesToProcess.isEmpty() || isRunningAlgorithm_) return;
+    addActionToBeMonitored();
+    enhanceImageWithSliderValue(qint64(sigma_), true);
+}
+
+void MainScreenViewController::userPresetsUpdatedWithSettingObject(const HdrSettingObject& preset) {
+    refreshPresetList();
+    if (!presets_.arrayCurrentModePresets().empty()) changeSettingAccordingToPreset(preset);
+}
+
+void MainScreenViewController::btnAddPresetTapped() {
+    if (!presets_.canAddUserPreset()) {
+        showAlertWithTitle(PresetLibrary::kLimitExceededTitle, PresetLibrary::kLimitExceededMessage);
+        return;
+    }
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("windowAddPreset"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowTitle(QStringLiteral("Add Preset"));
+    auto* column = new QVBoxLayout(sheet);
+    auto* name = new QLineEdit(sheet);
+    name->setObjectName(QStringLiteral("txtAddPreset"));
+    name->setMaxLength(50);
+    name->setPlaceholderText(QStringLiteral("Preset name"));
+    auto* message = new QLabel(sheet);
+    message->setObjectName(QStringLiteral("txtAlreadyPresetWithName"));
+    message->setVisible(false);
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), sheet);
+    auto* add = new QPushButton(QStringLiteral("Add"), sheet);
+    add->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(add);
+    column->addWidget(name);
+    column->addWidget(message);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::pressed, sheet, &QDialog::reject);
+    connect(add, &QPushButton::pressed, this, [this, sheet, name, message] {
+        const QString shown = btnAddPresetOnPresetWinTapped(name->text());
+        const bool added = shown == PresetLibrary::kAdded;
+        message->setStyleSheet(added ? QStringLiteral("color:rgb(0,255,0)") : QStringLiteral("color:rgb(225,42,69)"));
+        message->setText(shown);
+        message->setVisible(true);
+        if (added) {
+            name->clear();
+            QTimer::singleShot(300, sheet, &QDialog::accept);
+        }
+    });
+    sheet->open();
+}
+
+QString MainScreenViewController::btnAddPresetOnPresetWinTapped(const QString& name) {
+    if (const std::optional<QString> problem = presets_.nameProblem(name)) return *problem;
+    if (!presets_.canAddUserPreset()) return PresetLibrary::kLimitExceededTitle;
+    presets_.addUserPreset(createPresetObjectFromSettingWithTitle(name));
+    updateUIForPresetMode();
+    refreshPresetList();
+    const auto& shown = presets_.arrayCurrentModePresets();
+    const int last = int(shown.size()) - 1;
+    userPresetsUpdatedWithSettingObject(*shown[size_t(last)]);
+    QTimer::singleShot(0, this, [this, last] { selectPresetRow(last); });
+    return PresetLibrary::kAdded;
+}

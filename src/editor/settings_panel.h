@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QScrollArea>
+#include <map>
+
+#include "editor/slider_specs.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QToolButton;
+class GradientSlider;
+class ValueField;
+
+// The settings panel's controls, built from the slider table: the engine
+// check boxes, one section per group with its toggle and reset button, each
+// slider with its value field, and the per-colour pages. It only reports
+// what the user did; the editor decides what follows.
+class SettingsPanel : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit SettingsPanel(QWidget* parent = nullptr);
+
+    GradientSlider* slider(const SliderSpec& spec) const { return sliders_.at(spec.slider); }
+    ValueField* field(const SliderSpec& spec) const { return fields_.at(spec.slider); }
+    QCheckBox* checkHDR() const { return checkHDR_; }
+    QCheckBox* checkACE() const { return checkACE_; }
+    QCheckBox* checkColorEnhance() const { return checkColorEnhance_; }
+    // The switch of a group: 0 the HDR check box, 1 to 6 the group toggles.
+    QAbstractButton* groupSwitch(int group) const;
+    QWidget* groupPanel(int group) const { return panels_[group]; }
+    void showColourPage(int page);  // 0 hue, 1 saturation, anything else luminance
+    int shownColourPage() const { return page_; }
+
+signals:
+    void sliderReleased(const SliderSpec* spec);
+    void fieldEdited(const SliderSpec* spec);
+    void fieldArrow(const SliderSpec* spec, bool up);
+    void sliderResetRequested(const SliderSpec* spec);
+    void checkBoxTapped();
+    void toggleTapped(int group);
+    void resetTapped(int group);
+    void pageTapped(int page);
+
+private:
+    QWidget* section(QWidget* parent, int group, const QString& title);
+    void addSliderRow(QWidget* panel, const SliderSpec& spec);
+
+    std::map<std::string, GradientSlider*> sliders_;
+    std::map<std::string, ValueField*> fields_;
+    QCheckBox *checkHDR_, *checkACE_, *checkColorEnhance_;
+    QAbstractButton* toggles_[7] = {};
+    QWidget* panels_[7] = {};
+    QWidget* colourBoxes_[3] = {};
+    QToolButton* pageButtons_[3] = {};
+    int page_ = 1;
+};

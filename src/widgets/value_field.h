@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QLineEdit>
+#include <optional>
+
+// The value beside a slider: a rounded field that takes decimal numbers only
+// and steps on the release of an arrow key (right and up count as up, left
+// and down as down); holding a key gives one step.
+class ValueField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit ValueField(QWidget* parent = nullptr);
+
+signals:
+    void arrowReleased(bool up);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+};
