@@ -22,4 +22,4 @@ int MainScreenViewController::histogramPictureCount() const {
     return histogramView_->pixmap().isNull() ? 0 : int(histogramView_->findChildren<QLabel*>().size()) + 1;
 }
 
-bool MainScreenViewController::isHistogramShown() const { return histogramDisplayContainer_->isVisible(); }
+bool MainScreenViewController::isHistogramShown() const { return !histogramDisplayContainer_->isHidden(); }

@@ -1,4 +1,7 @@
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QDir>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -6,6 +9,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "editor/main_screen_view_controller.h"
+#include "editor/settings_panel.h"
+#include "model/built_in_presets.h"
+#include "model/preset_archive.h"
+#include "widgets/gradient_slider.h"
 #include "imaging/temporary_directory.h"
 #include "support/image_files.h"
 #include "support/synthetic.h"
@@ -24,9 +31,10 @@ private:
         QString photo;
     };
 
-    std::unique_ptr<Editor> openEditor() {
+    std::unique_ptr<Editor> openEditor(const PresetList& userPresets = {}) {
         auto e = std::make_unique<Editor>();
         e->defaults = std::make_unique<UserDefaults>(e->dir.filePath("Tonavex.cbor"));
+        if (!userPresets.empty()) e->defaults->setValue(UserDefaults::kUserPresets, archivePresetList(userPresets));
         e->editor = std::make_unique<MainScreenViewController>(e->state, *e->defaults);
         e->editor->resize(1400, 900);
         e->editor->show();
@@ -137,6 +145,207 @@ private slots:
         QTest::qWait(100);
         QVERIFY(waitIdle(*e->editor));
         QCOMPARE(e->editor->lastSplitViewDividerPosPercent(), 90.0f);
+    }
+
+
+    // Typed values: clamped to the slider, shown in the field's edit format.
+    void fieldsClampAndFormat() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        const struct { const char* field; const char* slider; const char* typed; float value; const char* shown; } cases[] = {
+            {"txtShadows", "sliderShadows", "-500", -100, "-100.00"},
+            {"txtExposure", "sliderExposure", "12.345", 12.345f, "12.35"},
+            {"txtTemp", "sliderTemp", "12.345", 12.345f, "12"},
+            {"txtDenoise", "sliderDenoise", "0.1234", 0.1234f, "0.12"},
+        };
+        for (const auto& c : cases) {
+            const size_t steps = ed.history().arrayMonitoredActions().size();
+            ed.setFieldText(c.field, c.typed);
+            ed.textFieldInSettingViewUpdated(c.field);
+            QCOMPARE(ed.sliderValue(c.slider), c.value);
+            QCOMPARE(ed.fieldText(c.field), QString::fromLatin1(c.shown));
+            QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 1);
+            QVERIFY(waitIdle(ed));
+        }
+        QCOMPARE(ed.fieldText("txtDenoise"), QStringLiteral("0.123"));  // refreshed after the run
+        const int runs = ed.runsStarted();
+        ed.setFieldText("txtHdrAmount", "150");
+        ed.textFieldInSettingViewUpdated("txtHdrAmount");
+        QCOMPARE(ed.sliderValue("sliderHDRAmount"), 100.0f);
+        QCOMPARE(ed.fieldText("txtHdrAmount"), QStringLiteral("100.00"));
+        QCOMPARE(ed.currentSigmaValue(), 100.0f);
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.runsStarted(), runs + 1);
+        ed.textFieldInSettingViewUpdated("txtNotAField");  // nothing happens
+    }
+
+    void arrowKeysStepATwentiethOfTheRange() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        ed.isToIncrementValueOnTextField("txtContrast", true);
+        QCOMPARE(ed.sliderValue("sliderContrast"), 10.0f);
+        QVERIFY(waitIdle(ed));
+        ed.isToIncrementValueOnTextField("txtHdrAmount", true);
+        QCOMPARE(ed.sliderValue("sliderHDRAmount"), 19.5f);
+        QVERIFY(waitIdle(ed));
+        ed.setFieldText("txtGlow", "100");
+        const size_t steps = ed.history().arrayMonitoredActions().size();
+        ed.isToIncrementValueOnTextField("txtGlow", true);
+        QCOMPARE(ed.sliderValue("sliderGlow"), 100.0f);
+        QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 1);
+        QVERIFY(waitIdle(ed));
+        QTest::keyClick(ed.findChild<QLineEdit*>("txtContrast"), Qt::Key_Left);
+        QCOMPARE(ed.sliderValue("sliderContrast"), 0.0f);
+        QVERIFY(waitIdle(ed));
+    }
+
+    void groupResets() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        const auto edit = [&](const char* field, const char* text) {
+            ed.setFieldText(field, text);
+            ed.textFieldInSettingViewUpdated(field);
+            QVERIFY(waitIdle(ed));
+        };
+        edit("txtHightlights", "50");
+        ed.settingsPanel()->groupSwitch(1)->setChecked(false);
+        const size_t steps = ed.history().arrayMonitoredActions().size();
+        ed.btnResetCustomEnhanceTapped(1);
+        QCOMPARE(ed.sliderValue("sliderHighlights"), 50.0f);  // switch off: nothing changes
+        QCOMPARE(ed.history().arrayMonitoredActions().size(), steps);
+        edit("txtVignetteSize", "60");
+        ed.btnResetCustomEnhanceTapped(5);
+        QCOMPARE(ed.sliderValue("sliderVignetteSize"), 20.0f);
+        QVERIFY(waitIdle(ed));
+        edit("txtRedColorHue", "30");
+        edit("txtRedColorSaturation", "40");
+        ed.btnResetCustomEnhanceTapped(4);  // the saturation page is shown
+        QCOMPARE(ed.sliderValue("sliderRedColorSaturation"), 0.0f);
+        QCOMPARE(ed.sliderValue("sliderRedColorHue"), 30.0f);
+        QVERIFY(waitIdle(ed));
+    }
+
+    void presetsComeBackFromTheControls() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        for (const auto& preset : builtInPresets()) {
+            ed.changeSettingAccordingToPreset(*preset);
+            QVERIFY(waitIdle(ed));
+            const EnhanceSettings back = ed.createPresetObjectFromSettingWithTitle("x")->enhanceSettings();
+            const EnhanceSettings& want = preset->enhanceSettings();
+#define TONAVEX_SAME(name, setter, initial) \
+    QVERIFY2(back.name.floatValue() == want.name.floatValue(), qPrintable(preset->strPresetTitle() + " " #name));
+            TONAVEX_ENHANCE_SETTINGS(TONAVEX_SAME)
+#undef TONAVEX_SAME
+        }
+    }
+
+    void presetSelectionFavouritesAndDelete() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        ed.selectPresetRow(6);  // "Smooth"
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.sliderValue("sliderHighlights"), 30.0f);
+        ed.btnFavouriteOnPresetCellTapped(6, true);
+        QCOMPARE(ed.presetLibrary().arrayCurrentModePresets()[0]->strPresetTitle(), QStringLiteral("Smooth"));
+        QCOMPARE(ed.presetLibrary().selectedPresetIndex(), 0);
+        QCOMPARE(ed.btnAddPresetOnPresetWinTapped("   "), PresetLibrary::kEmptyName);
+        QCOMPARE(ed.btnAddPresetOnPresetWinTapped("!~"), PresetLibrary::kOnlySpecialCharacters);
+        QCOMPARE(ed.btnAddPresetOnPresetWinTapped("Mine"), PresetLibrary::kAdded);
+        QVERIFY(waitIdle(ed));
+        QTest::qWait(50);
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.btnAddPresetOnPresetWinTapped("mine"), PresetLibrary::kSameName);
+        QCOMPARE(ed.presetLibrary().flag_current_Preset_Mode(), 1);
+        QCOMPARE(ed.presetLibrary().selectedPresetIndex(), 0);
+        ed.btnDeletePresetOnPresetCellTapped(0);
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.presetLibrary().selectedPresetIndex(), -1);
+        QVERIFY(ed.presetLibrary().arrayCurrentModePresets().empty());
+    }
+
+    void theHundredthUserPresetIsTheLast() {
+        PresetList mine;
+        for (int i = 0; i < 99; ++i) {
+            auto p = HdrSettingObject::init();
+            p->setStrPresetTitle(QStringLiteral("Mine %1").arg(i));
+            p->setThumnailImage(Image(cv::Mat(4, 4, CV_8UC4, cv::Scalar::all(90))));
+            mine.push_back(p);
+        }
+        auto e = openEditor(mine);
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        QCOMPARE(ed.btnAddPresetOnPresetWinTapped("Hundredth"), PresetLibrary::kAdded);
+        QVERIFY(waitIdle(ed));
+        QTest::qWait(50);
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.presetLibrary().arrayUserHdrPresets().size(), size_t(100));
+        ed.btnAddPresetTapped();
+        auto* box = ed.findChild<QMessageBox*>();
+        QVERIFY(box);
+        QCOMPARE(box->text(), PresetLibrary::kLimitExceededTitle);
+        QCOMPARE(box->informativeText(), PresetLibrary::kLimitExceededMessage);
+    }
+
+    void undoRedoWalkAndPresetRestore() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        for (const char* value : {"10", "20", "30"}) {
+            ed.setFieldText("txtExposure", value);
+            ed.textFieldInSettingViewUpdated("txtExposure");
+            QVERIFY(waitIdle(ed));
+        }
+        QCOMPARE(ed.history().arrayMonitoredActions().size(), size_t(4));
+        for (float expected : {20.0f, 10.0f, 0.0f}) {
+            ed.btnPrevStepTapped();
+            QVERIFY(waitIdle(ed));
+            QCOMPARE(ed.sliderValue("sliderExposure"), expected);
+        }
+        for (float expected : {10.0f, 20.0f, 30.0f}) {
+            ed.btnNextStepTapped();
+            QVERIFY(waitIdle(ed));
+            QCOMPARE(ed.sliderValue("sliderExposure"), expected);
+        }
+        ed.selectPresetRow(0);  // "Bright Day"
+        QVERIFY(waitIdle(ed));
+        ed.btnFavouriteOnPresetCellTapped(6, true);  // "Smooth" to the top, "Bright Day" to row 1
+        ed.selectPresetRow(-1);
+        QVERIFY(waitIdle(ed));
+        ed.btnPrevStepTapped();
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.presetLibrary().selectedPresetIndex(), 1);
+        QCOMPARE(ed.presetLibrary().arrayCurrentModePresets()[1]->strPresetTitle(), QStringLiteral("Bright Day"));
+        ed.btnResetStepsTapped();
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.history().arrayMonitoredActions().size(), size_t(1));
+        QCOMPARE(ed.sliderValue("sliderExposure"), 0.0f);
+    }
+
+    void histogramHoldsOnePictureAndToggles() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        for (int i = 0; i < 3; ++i) {
+            ed.applyCustomEnhanceFilter();
+            QVERIFY(waitIdle(ed));
+        }
+        QCOMPARE(ed.histogramPictureCount(), 1);
+        QVERIFY(ed.isHistogramShown());
+        auto* toggle = ed.findChildren<QToolButton*>().front();
+        for (QToolButton* b : ed.findChildren<QToolButton*>())
+            if (b->toolTip() == "Histogram") toggle = b;
+        QVERIFY2(toggle->isEnabled() && toggle->isCheckable(), qPrintable(toggle->toolTip()));
+        toggle->click();
+        QVERIFY2(!ed.isHistogramShown(), qPrintable(QString::number(toggle->isChecked())));
+        QCOMPARE(ed.histogramPictureCount(), 1);
+        toggle->click();
+        QVERIFY(ed.isHistogramShown());
     }
 
     void aFileThatIsNoPictureIsRefusedWithAMessage() {
