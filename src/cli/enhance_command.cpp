@@ -16,7 +16,7 @@
 #include "enhance_job.h"
 #include "model/built_in_presets.h"
 #include "preset_catalogue.h"
-#include "settings_file.h"
+#include "model/settings_json.h"
 
 const char* const kEnhanceUsage =
     "  enhance IN... (-o OUT | --out-dir DIR) [--preset NAME | --settings FILE]\n"

@@ -10,6 +10,7 @@
 
 #include "editor/main_screen_view_controller.h"
 #include "editor/settings_panel.h"
+#include "model/settings_json.h"
 #include "widgets/gradient_slider.h"
 #include "widgets/preset_cell.h"
 
@@ -144,4 +145,30 @@ QString MainScreenViewController::btnAddPresetOnPresetWinTapped(const QString& n
     userPresetsUpdatedWithSettingObject(*shown[size_t(last)]);
     QTimer::singleShot(0, this, [this, last] { selectPresetRow(last); });
     return PresetLibrary::kAdded;
+}
+
+void MainScreenViewController::importUserPresetsFromFile(const QString& path) {
+    QString error;
+    const std::optional<PresetList> incoming = readPresetListFile(path, error);
+    if (!incoming) {
+        showAlertWithTitle(QStringLiteral("Can't import presets"), error);
+        return;
+    }
+    const QStringList leftOut = presets_.importUserPresets(*incoming);
+    presets_.setFlag_current_Preset_Mode(1);
+    presets_.addPresetObjectsToArray();
+    updateUIForPresetMode();
+    refreshPresetList();
+    if (!leftOut.isEmpty())
+        showAlertWithTitle(PresetLibrary::kLimitExceededTitle,
+                           QStringLiteral("%1 of %2 presets were imported; left out for want of room: %3")
+                               .arg(incoming->size() - size_t(leftOut.size()))
+                               .arg(incoming->size())
+                               .arg(leftOut.join(QStringLiteral(", "))));
+}
+
+bool MainScreenViewController::exportUserPresetsToFile(const QString& path) {
+    const bool written = writePresetListFile(path, presets_.arrayUserHdrPresets());
+    if (!written) showAlertWithTitle(QStringLiteral("Can't export presets"), QStringLiteral("The file could not be written."));
+    return written;
 }

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QShortcut>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -249,7 +250,27 @@ void MainScreenViewController::buildPresetsPanel() {
     btnAddPreset_ = toolButton(presetsPanel_, "open", "Add Preset");
     btnAddPreset_->setText(QStringLiteral("Add Preset"));
     btnAddPreset_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    column->addWidget(btnAddPreset_);
+    auto* files = new QHBoxLayout;
+    files->addWidget(btnAddPreset_);
+    auto* importPresets = new QToolButton(presetsPanel_);
+    importPresets->setText(QStringLiteral("Import…"));
+    importPresets->setToolTip(QStringLiteral("Import user presets from a file"));
+    auto* exportPresets = new QToolButton(presetsPanel_);
+    exportPresets->setText(QStringLiteral("Export…"));
+    exportPresets->setToolTip(QStringLiteral("Export the user presets to a file"));
+    files->addWidget(importPresets);
+    files->addWidget(exportPresets);
+    column->addLayout(files);
+    connect(importPresets, &QToolButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import Presets"), QString(),
+                                                          QStringLiteral("Presets (*.json)"));
+        if (!path.isEmpty()) importUserPresetsFromFile(path);
+    });
+    connect(exportPresets, &QToolButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Presets"),
+                                                          QStringLiteral("Tonavex presets.json"), QStringLiteral("Presets (*.json)"));
+        if (!path.isEmpty()) exportUserPresetsToFile(path);
+    });
     connect(btnHdrPresets_, &QToolButton::clicked, this, [this] { btnPresetModeTapped(0); });
     connect(btnUsersPresets_, &QToolButton::clicked, this, [this] { btnPresetModeTapped(1); });
     connect(btnAddPreset_, &QToolButton::clicked, this, &MainScreenViewController::btnAddPresetTapped);

@@ -81,6 +81,9 @@ public:
     // The add sheet's confirmation; returns the message shown.
     QString btnAddPresetOnPresetWinTapped(const QString& name);
     const PresetLibrary& presetLibrary() const { return presets_; }
+    // User presets to and from a JSON file (the form tonavex-cli --settings reads, as a list).
+    void importUserPresetsFromFile(const QString& path);
+    bool exportUserPresetsToFile(const QString& path);
 
     // History (main_screen_history.cpp).
     void btnPrevStepTapped();

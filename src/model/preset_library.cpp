@@ -153,3 +153,25 @@ void PresetLibrary::addUserPreset(std::shared_ptr<HdrSettingObject> preset) {
     addPresetObjectsToArray();
     selected_ = int(shown_.size()) - 1;
 }
+
+QStringList PresetLibrary::importUserPresets(const PresetList& presets) {
+    const auto taken = [this](const QString& title) {
+        return std::any_of(user_.begin(), user_.end(),
+                           [&](const auto& p) { return p->strPresetTitle().compare(title, Qt::CaseInsensitive) == 0; });
+    };
+    QStringList leftOut;
+    for (const auto& preset : presets) {
+        if (!canAddUserPreset()) {
+            leftOut.append(preset->strPresetTitle());
+            continue;
+        }
+        QString title = preset->strPresetTitle().trimmed().isEmpty() ? QStringLiteral("Imported") : preset->strPresetTitle();
+        for (int n = 2; taken(title); ++n) title = QStringLiteral("%1 (%2)").arg(preset->strPresetTitle()).arg(n);
+        preset->setStrPresetTitle(title);
+        preset->setThumnailImage(placeholderThumbnail());
+        user_.push_back(preset);
+    }
+    store(UserDefaults::kUserPresets, user_);
+    addPresetObjectsToArray();
+    return leftOut;
+}

@@ -67,6 +67,11 @@ public:
 
     static bool isStingContainsOnlySpecialChars(const QString& text);
 
+    // Adds presets from elsewhere as user presets, up to the limit: a name
+    // taken (ignoring case) gets a numbered suffix, thumbnails are rendered.
+    // Returns the titles left out for want of room.
+    QStringList importUserPresets(const PresetList& presets);
+
 private:
     std::optional<PresetList> storedList(const QString& key);
     void store(const QString& key, const PresetList& list);

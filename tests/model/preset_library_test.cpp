@@ -182,4 +182,20 @@ TEST(BuiltInPresets, TableValues) {
     EXPECT_EQ(presets[9]->glowAmmount().floatValue(), 70.0f);
 }
 
+TEST_F(Library, ImportRenamesClashesAndStopsAtTheLimit) {
+    UserDefaults defaults(settingsPath());
+    PresetLibrary library = make(defaults);
+    library.addPresetObjectsToArray();
+    library.addUserPreset(named("Dusk"));
+    PresetList incoming{named("dusk"), named("Dawn"), named("Dusk")};
+    EXPECT_TRUE(library.importUserPresets(incoming).isEmpty());
+    EXPECT_EQ(titles(library.arrayUserHdrPresets()), (QStringList{"Dusk", "dusk (2)", "Dawn", "Dusk (3)"}));
+    PresetList many;
+    for (int i = 0; i < 100; ++i) many.push_back(named(QStringLiteral("Bulk %1").arg(i)));
+    const QStringList leftOut = library.importUserPresets(many);
+    EXPECT_EQ(library.arrayUserHdrPresets().size(), 100u);
+    EXPECT_EQ(leftOut.size(), 4);
+    EXPECT_EQ(leftOut.front(), "Bulk 96");
+}
+
 }  // namespace
