@@ -118,6 +118,7 @@ void MainScreenViewController::sliderHDRAmountValueChanged(float value) {
 
 void MainScreenViewController::enhancingProcessStarted() {
     isRunningAlgorithm_ = true;
+    controlsBack_ = false;
     qInfo().noquote() << "Enhancing Started";
     disableActionsInRunningMode();
 }
@@ -154,6 +155,7 @@ void MainScreenViewController::enableActionsAfterPreviewSetup() {
     btnResetSteps_->setEnabled(history_.buttons().reset);
     btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(zoom_));
     btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(zoom_));
+    controlsBack_ = true;
     emit previewReady();
 }
 
@@ -177,6 +179,6 @@ void MainScreenViewController::performHdrOperation() {
 }
 
 bool MainScreenViewController::isIdleWithPreview() const {
-    return !isRunningAlgorithm_ && !imgFilteredOriginal_.isNull() && !worker_.isRunning() && !composition_.isRunning() &&
-           !crop_.isRunning();
+    return !isRunningAlgorithm_ && controlsBack_ && !imgFilteredOriginal_.isNull() && !worker_.isRunning() &&
+           !composition_.isRunning() && !crop_.isRunning();
 }

@@ -206,6 +206,7 @@ private:
     bool isExportingPhoto_ = false;
     bool isSocialShareTapped_ = false;
     bool newImageProgressCompleted_ = true;
+    bool controlsBack_ = true;  // the last run's preview is composed and the controls are enabled again
     float sigma_ = 15.0f;
     int runsStarted_ = 0;
     QTimer timer_;

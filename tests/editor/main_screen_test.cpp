@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QDir>
@@ -196,6 +197,8 @@ private slots:
         QCOMPARE(ed.sliderValue("sliderGlow"), 100.0f);
         QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 1);
         QVERIFY(waitIdle(ed));
+        // Keys reach the panel once the window-modal loading window has gone (after 2 s at least).
+        QTRY_VERIFY_WITH_TIMEOUT(!ed.findChild<QDialog*>() || !ed.findChild<QDialog*>()->isVisible(), 10000);
         QTest::keyClick(ed.findChild<QLineEdit*>("txtContrast"), Qt::Key_Left);
         QCOMPARE(ed.sliderValue("sliderContrast"), 0.0f);
         QVERIFY(waitIdle(ed));
