@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@
 #include "widgets/preset_cell.h"
 
 void MainScreenViewController::refreshPresetList() {
+    const int scrolled = presetList_->verticalScrollBar()->value();  // the list stays where the user left it
     presetList_->clear();
     const auto& shown = presets_.arrayCurrentModePresets();
     const bool selectionHere = presets_.flag_current_Preset_Mode() == presets_.flag_Preset_Mode_With_Selected_Index();
@@ -34,6 +36,7 @@ void MainScreenViewController::refreshPresetList() {
         connect(cell, &PresetCell::amountReleased, this,
                 [this, row](float amount) { sliderSigmaOnPresetCellValueChanged(row, amount); });
     }
+    presetList_->verticalScrollBar()->setValue(scrolled);
 }
 
 void MainScreenViewController::updateUIForPresetMode() {

@@ -1,6 +1,7 @@
 #include "widgets/gradient_slider.h"
 
 #include <QPainter>
+#include <QWheelEvent>
 #include <QPainterPath>
 #include <QStyleOptionSlider>
 #include <cmath>
@@ -90,3 +91,5 @@ void GradientSlider::paintEvent(QPaintEvent*) {
 }
 
 void GradientSlider::mouseDoubleClickEvent(QMouseEvent*) { emit resetRequested(); }
+
+void GradientSlider::wheelEvent(QWheelEvent* event) { event->ignore(); }

@@ -28,6 +28,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The wheel scrolls the panel the slider sits in; it never moves the value.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     static constexpr int kSteps = 10000;
