@@ -193,3 +193,17 @@ TEST(DrawedImage, NoneForNoImageAndPlacesTheSourceRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A target white shifted towards green makes the picture greener.
+TEST(KnownValues, PositiveTintTargetsGreen) {
+    const cv::Mat grey(4, 4, CV_8UC4, cv::Scalar(128, 128, 128, 255));
+    const cv::Vec4b p = filtered("CITemperatureAndTint", {{"inputTargetNeutral", FilterVector{6500, 200}}}, grey)
+                            .render8()
+                            .at<cv::Vec4b>(1, 1);
+    EXPECT_GT(p[1], p[0]);
+    EXPECT_GT(p[1], p[2]);
+}
+
+}  // namespace

@@ -51,9 +51,9 @@ cv::Vec2d chromaticity(double kelvin, double tint) {
     cv::Vec2d along = toUv(planckian(kelvin + 1.0)) - toUv(planckian(kelvin - 1.0));
     along /= cv::norm(along);
     // Above the locus (larger v) lies green, below it magenta.
-    cv::Vec2d towardsMagenta(-along[1], along[0]);
-    if (towardsMagenta[1] > 0) towardsMagenta = -towardsMagenta;
-    return toXy(uv + towardsMagenta * (tint * kUvPerTint));
+    cv::Vec2d towardsGreen(-along[1], along[0]);
+    if (towardsGreen[1] < 0) towardsGreen = -towardsGreen;
+    return toXy(uv + towardsGreen * (tint * kUvPerTint));
 }
 
 cv::Matx33f adaptation(cv::Vec2d neutral, cv::Vec2d target) {

@@ -3,7 +3,8 @@
 #include <opencv2/core.hpp>
 
 // White points given as colour temperature (kelvin, on the black-body locus)
-// and tint (offset across the locus: positive towards magenta).
+// and tint (offset across the locus: positive towards green, as the tint
+// slider's track shows).
 namespace WhitePoint {
 
 cv::Vec2d chromaticity(double kelvin, double tint);  // CIE 1931 xy
