@@ -2,30 +2,14 @@
 
 #include <QFileInfo>
 
+#include "editor/export_formats.h"
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"
 #include "imaging/utils.h"
 #include "model/photo_file.h"
 
-namespace {
-
 using namespace ImageProperty;
-
-ImageProperties optionsFor(const EnhanceJob& job, ImageProperties properties) {
-    const QString& type = job.format.typeIdentifier;
-    if (type == ImageFileService::kUTTypeJPEG) properties.insert(kCGImageDestinationLossyCompressionQuality, job.quality);
-    if (type == ImageFileService::kUTTypeBMP || type == ImageFileService::kUTTypeGIF)
-        properties.insert(kCGImageDestinationLossyCompressionQuality, 1.0);
-    if (type == ImageFileService::kUTTypeTIFF) {
-        QVariantMap tiff = properties.value(kTIFFDictionary).toMap();
-        tiff.insert(kCGImagePropertyTIFFCompression, kTIFFCompressionLZW);
-        properties.insert(kTIFFDictionary, tiff);
-    }
-    return properties;
-}
-
-}  // namespace
 
 std::optional<OutputFormat> formatNamed(const QString& nameOrExtension) {
     const QString n = nameOrExtension.toLower();
@@ -49,7 +33,7 @@ QString runEnhanceJob(const EnhanceJob& job) {
     if (result.isNull()) return QStringLiteral("the adjustments failed");
     const int orientation = file.metaInfoDict.value(kOrientation).toInt();
     const Raster stored = ImageOrientation::RotateWithEXIF(Utils::sharedUtils().getCgiImageRef(result), orientation);
-    if (!ImageFileService::writeRaster(job.output, job.format.typeIdentifier, stored, optionsFor(job, file.metaInfoDict)))
+    if (!ImageFileService::writeRaster(job.output, job.format.typeIdentifier, stored, exportProperties(job.format.typeIdentifier, file.metaInfoDict, job.quality)))
         return QStringLiteral("cannot write %1").arg(job.output);
     return {};
 }

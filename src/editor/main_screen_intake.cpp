@@ -65,8 +65,13 @@ void MainScreenViewController::dropEvent(QDropEvent* event) {
 }
 
 void MainScreenViewController::photoDraggedWithPath(const QString& path) {
-    // The unsaved-changes question comes with the export; until then a new photo opens at once.
-    updateSelectedImageToBeFilteredWithPath(path);
+    if (!lastExportedImage_.isNull() || !state_.selectedImageFile) {
+        updateSelectedImageToBeFilteredWithPath(path);
+        return;
+    }
+    imgPathToImportAfterExportWorkingImg_ = path;
+    isExportingWithAddingNewImage_ = true;
+    askToSaveChanges(false);
 }
 
 bool MainScreenViewController::checkForCorruptFileAtPath(const QString& path) const {

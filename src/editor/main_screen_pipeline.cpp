@@ -53,7 +53,9 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(qint64 sigma, bo
 
 // The finishing step, on this thread: the chain, then the completion.
 void MainScreenViewController::finishRun(const Image& hdrResult, bool isChangedHDR, bool exportRun) {
-    if (isChangedHDR) imageAfterHdrAlgoApplied_ = hdrResult;
+    // The cache serves the preview: a full-size export result would make the
+    // next adjustment run on the whole photo instead of the visible part.
+    if (isChangedHDR && !exportRun) imageAfterHdrAlgoApplied_ = hdrResult;
     Image output;
     QString failure;
     if (hdrResult.isNull()) {
@@ -91,6 +93,7 @@ void MainScreenViewController::originalPhotoToExportEnhancingCompletedOutputImag
     isExportingPhoto_ = false;
     qInfo().noquote() << "Enhancing Done !!";
     lastExportedImage_ = output;
+    saveEnhancedImageInDirectoryPath(pathToExportImage_, output);
     QTimer::singleShot(100, this, [this] { enableActionsInDeafultMode(); });
 }
 

@@ -170,6 +170,9 @@ void MainScreenViewController::buildBottomBar() {
     bar->addStretch(1);
 
     connect(btnAddPhoto_, &QToolButton::clicked, this, &MainScreenViewController::btnAddPhotoTapped);
+    connect(btnExport_, &QToolButton::clicked, this, &MainScreenViewController::btnExportImageTapped);
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, this, &MainScreenViewController::btnExportImageTapped);
     connect(btnPreviousStep_, &QToolButton::clicked, this, &MainScreenViewController::btnPrevStepTapped);
     connect(btnNextStep_, &QToolButton::clicked, this, &MainScreenViewController::btnNextStepTapped);
     connect(btnResetSteps_, &QToolButton::clicked, this, &MainScreenViewController::btnResetStepsTapped);

@@ -85,6 +85,19 @@ public:
     void importUserPresetsFromFile(const QString& path);
     bool exportUserPresetsToFile(const QString& path);
 
+    // Export (main_screen_export.cpp).
+    void btnExportImageTapped();
+    // What follows the save panel: checks, then the export run or a direct write.
+    void exportToPath(const QString& path, double quality);
+    bool checkForFileAvailabilityAtFilePath(const QString& path) const;
+    bool checkForLockedFile(const QString& path) const;
+    bool saveEnhancedImageInDirectoryPath(const QString& path, const Image& image);
+    void processNewlyAddedImageAfterOldExport();
+    // False when the window must stay open for now (the unsaved-changes question is up).
+    bool windowShouldClose();
+    const Image& lastExportedImage() const { return lastExportedImage_; }
+    bool isExportingPhoto() const { return isExportingPhoto_; }
+
     // History (main_screen_history.cpp).
     void btnPrevStepTapped();
     void btnNextStepTapped();
@@ -151,6 +164,7 @@ private:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void connectSettingsPanel();
+    void askToSaveChanges(bool closing);
 
     // Pipeline (main_screen_pipeline.cpp).
     void applyHDRAlgorithmWithSliderValue(qint64 sigma, bool isChangedHDR);
@@ -240,6 +254,11 @@ private:
     std::shared_ptr<HdrSettingObject> defaultHdrSetting_;
     qint64 flag_color_filter_Mode_ = 1;
     bool comparing_ = false;
+    QString fileTypeToExportImage_, pathToExportImage_;
+    double exportQuality_ = 0.9;
+    bool isExportingWithAddingNewImage_ = false;
+    QString imgPathToImportAfterExportWorkingImg_;
+    bool allowClose_ = false;
 
     // Widgets.
     PreviewCanvas* canvas_ = nullptr;

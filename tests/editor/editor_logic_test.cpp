@@ -101,3 +101,33 @@ TEST(Progress, EstimateAndBar) {
 }
 
 }  // namespace
+
+#include "editor/export_formats.h"
+#include "imaging/image_file_service.h"
+
+namespace {
+
+TEST(ExportFormats, TheOpenedFilesFormatFirst) {
+    const struct { const char* extension; const char* firstKey; const char* firstTitle; } cases[] = {
+        {"JPG", "jpg", "JPEG (*.jpg)"}, {"jpeg", "jpeg", "JPEG (*.jpg)"}, {"png", "png", "PNG (*.png)"},
+        {"TIFF", "tiff", "Tiff (*.tiff)"}, {"tif", "jpeg", "JPEG (*.jpg)"}, {"Png", "jpeg", "JPEG (*.jpg)"},
+        {"gif", "gif", "GIF (*.gif)"}, {"bmp", "bmp", "BMP (*.bmp)"}};
+    for (const auto& c : cases) {
+        const ExportFormats f = exportFormatsFor(c.extension);
+        ASSERT_EQ(f.keys.size(), 5) << c.extension;
+        EXPECT_EQ(f.keys.front(), c.firstKey) << c.extension;
+        EXPECT_EQ(f.titles.front(), c.firstTitle) << c.extension;
+        EXPECT_EQ(f.titles.indexOf("PNG (*.png)"), f.keys.indexOf("png")) << c.extension;
+    }
+    EXPECT_TRUE(showsQuality("JPG"));
+    EXPECT_FALSE(showsQuality("tiff"));
+    EXPECT_EQ(exportTypeFor("GIF"), ImageFileService::kUTTypeGIF);
+    EXPECT_EQ(exportTypeFor("webp"), ImageFileService::kUTTypeJPEG);
+    const ImageProperties tiff = exportProperties(ImageFileService::kUTTypeTIFF, {{"Orientation", 6}}, 0.8);
+    EXPECT_EQ(tiff.value("{TIFF}").toMap().value("Compression").toInt(), 5);
+    EXPECT_EQ(tiff.value("Orientation").toInt(), 6);
+    EXPECT_EQ(exportProperties(ImageFileService::kUTTypeJPEG, {}, 0.8)
+                  .value(ImageProperty::kCGImageDestinationLossyCompressionQuality).toDouble(), 0.8);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include "editor/main_screen_view_controller.h"
 #include "editor/settings_panel.h"
+#include "imaging/image_file_service.h"
 #include "model/built_in_presets.h"
 #include "model/preset_archive.h"
 #include "widgets/gradient_slider.h"
@@ -349,6 +350,45 @@ private slots:
         QCOMPARE(ed.histogramPictureCount(), 1);
         toggle->click();
         QVERIFY(ed.isHistogramShown());
+    }
+
+
+    // The export writes the whole photo, turned back to its stored orientation, with its metadata.
+    void exportKeepsOrientationAndMetadataAndReusesTheResult() {
+        auto e = std::make_unique<Editor>();
+        e->defaults = std::make_unique<UserDefaults>(e->dir.filePath("Tonavex.cbor"));
+        e->editor = std::make_unique<MainScreenViewController>(e->state, *e->defaults);
+        e->editor->resize(1400, 900);
+        e->editor->show();
+        e->photo = e->dir.filePath("Harbour.JPG");
+        fixtures::writeFile(e->photo.toStdString(), fixtures::jpegWithMetadata(fixtures::gradientWithShadow(300, 400), 6));
+        e->editor->updateSelectedImageToBeFilteredWithPath(e->photo);
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        const QString out = e->dir.filePath("out.jpg");
+        ed.exportToPath(out, 0.9);
+        QTRY_VERIFY_WITH_TIMEOUT(!ed.lastExportedImage().isNull() && ed.isIdleWithPreview(), 30000);
+        QVERIFY(QFileInfo::exists(out));
+        const ImageProperties written = ImageFileService::properties(out);
+        QCOMPARE(written.value("Orientation").toInt(), 6);
+        QCOMPARE(written.value("PixelWidth").toInt(), 400);  // stored as the source stores it
+        QCOMPARE(written.value("{Exif}").toMap().value("DateTimeOriginal").toString(), QStringLiteral("2021:06:05 14:03:59"));
+        QCOMPARE(written.value("{TIFF}").toMap().value("Model").toString(), QStringLiteral("Fixture Camera 9"));
+        QCOMPARE(ImageFileService::load(out).pixelSize(), QSize(300, 400));  // upright like the source
+        const int runs = ed.runsStarted();
+        ed.exportToPath(e->dir.filePath("again.png"), 0.9);
+        QCOMPARE(ed.runsStarted(), runs);
+        QVERIFY(QFileInfo::exists(e->dir.filePath("again.png")));
+        ed.exportToPath(e->dir.filePath("no/such/folder/x.png"), 0.9);
+        auto* box = ed.findChild<QMessageBox*>();
+        QVERIFY(box);
+        QCOMPARE(box->informativeText(), QStringLiteral("\n Access denied to destination folder"));
+        QVERIFY(!ed.lastExportedImage().isNull());
+        QFile::remove(e->photo);
+        box->close();
+        ed.exportToPath(e->dir.filePath("gone.png"), 0.9);
+        box = ed.findChildren<QMessageBox*>().last();
+        QCOMPARE(box->informativeText(), QStringLiteral("\n This photo is not available at source location"));
     }
 
     void aFileThatIsNoPictureIsRefusedWithAMessage() {

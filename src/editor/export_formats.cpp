@@ -1,0 +1,54 @@
+#include "editor/export_formats.h"
+
+#include "imaging/image_file_service.h"
+
+namespace {
+
+const QStringList kKeys = {"jpeg", "tiff", "bmp", "gif", "png"};
+const QStringList kTitles = {"JPEG (*.jpg)", "Tiff (*.tiff)", "BMP (*.bmp)", "GIF (*.gif)", "PNG (*.png)"};
+
+}  // namespace
+
+ExportFormats exportFormatsFor(const QString& ext) {
+    ExportFormats f{kKeys, kTitles};
+    const auto first = [&](const QString& key, const QString& as) {
+        const int at = int(f.keys.indexOf(key));
+        const QString title = f.titles.takeAt(at);
+        f.keys.removeAt(at);
+        f.keys.prepend(as);
+        f.titles.prepend(title);
+    };
+    // Compared with the lower- and upper-case forms only, as written.
+    if (ext == "png" || ext == "PNG") first("png", "png");
+    else if (ext == "jpeg" || ext == "JPEG") first("jpeg", "jpeg");
+    else if (ext == "jpg" || ext == "JPG") first("jpeg", "jpg");
+    else if (ext == "bmp" || ext == "BMP") first("bmp", "bmp");
+    else if (ext == "tiff" || ext == "TIFF") first("tiff", "tiff");
+    else if (ext == "gif" || ext == "GIF") first("gif", "gif");
+    return f;
+}
+
+QString exportTypeFor(const QString& key) {
+    const QString k = key.toLower();
+    if (k == "png") return ImageFileService::kUTTypePNG;
+    if (k == "tiff") return ImageFileService::kUTTypeTIFF;
+    if (k == "bmp") return ImageFileService::kUTTypeBMP;
+    if (k == "gif") return ImageFileService::kUTTypeGIF;
+    return ImageFileService::kUTTypeJPEG;
+}
+
+bool showsQuality(const QString& key) { return key.toLower() == "jpg" || key.toLower() == "jpeg"; }
+
+ImageProperties exportProperties(const QString& type, const ImageProperties& opened, double jpegQuality) {
+    using namespace ImageProperty;
+    ImageProperties properties = opened;
+    if (type == ImageFileService::kUTTypeJPEG) properties.insert(kCGImageDestinationLossyCompressionQuality, jpegQuality);
+    if (type == ImageFileService::kUTTypeBMP || type == ImageFileService::kUTTypeGIF)
+        properties.insert(kCGImageDestinationLossyCompressionQuality, 1.0);
+    if (type == ImageFileService::kUTTypeTIFF) {
+        QVariantMap tiff = properties.value(kTIFFDictionary).toMap();
+        tiff.insert(kCGImagePropertyTIFFCompression, kTIFFCompressionLZW);
+        properties.insert(kTIFFDictionary, tiff);
+    }
+    return properties;
+}

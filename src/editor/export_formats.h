@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "imaging/image_properties.h"
+
+// The formats the export offers, the opened file's own first.
+struct ExportFormats {
+    QStringList keys;    // "jpg" or "jpeg", "tiff", "bmp", "gif", "png"
+    QStringList titles;  // "JPEG (*.jpg)", ... the i-th title belongs to the i-th key
+};
+ExportFormats exportFormatsFor(const QString& openedExtension);
+
+// The type written for a key (its lower- or upper-case form); an unknown key
+// is written as JPEG.
+QString exportTypeFor(const QString& key);
+// The properties written: the opened file's, plus the type's encoder options.
+ImageProperties exportProperties(const QString& type, const ImageProperties& opened, double jpegQuality);
+bool showsQuality(const QString& key);

@@ -1,0 +1,189 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QtDebug>
+#include <sys/ioctl.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <unistd.h>
+
+#include "editor/export_formats.h"
+#include "editor/main_screen_view_controller.h"
+#include "imaging/image_file_service.h"
+#include "imaging/image_orientation.h"
+#include "imaging/utils.h"
+
+namespace {
+
+const QString kCantSave = QStringLiteral("Can't save image file");
+
+// The save panel's accessory: the format choice and, for JPEG, the quality.
+struct Accessory {
+    QComboBox* formats;
+    QWidget* quality;
+    QSlider* slider;
+};
+
+Accessory addAccessory(QFileDialog* panel, const ExportFormats& formats, double quality) {
+    auto* box = new QWidget(panel);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* combo = new QComboBox(box);
+    combo->setObjectName(QStringLiteral("btnPopupFileFormat"));
+    combo->addItems(formats.titles);
+    row->addWidget(new QLabel(QStringLiteral("Format:"), box));
+    row->addWidget(combo);
+    auto* group = new QWidget(box);
+    group->setObjectName(QStringLiteral("viewExportQuality"));
+    auto* qualityRow = new QHBoxLayout(group);
+    qualityRow->setContentsMargins(12, 0, 0, 0);
+    auto* slider = new QSlider(Qt::Horizontal, group);
+    slider->setObjectName(QStringLiteral("sliderExportQuality"));
+    slider->setRange(0, 100);
+    slider->setValue(int(quality * 100));
+    qualityRow->addWidget(new QLabel(QStringLiteral("Quality:"), group));
+    qualityRow->addWidget(slider);
+    row->addWidget(group, 1);
+    if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) grid->addWidget(box, grid->rowCount(), 0, 1, -1);
+    return {combo, group, slider};
+}
+
+}  // namespace
+
+void MainScreenViewController::btnExportImageTapped() {
+    if (!state_.selectedImageFile || isRunningAlgorithm_) return;
+    const PhotoFile& file = *state_.selectedImageFile;
+    const ExportFormats formats = exportFormatsFor(file.fileExtension);
+    auto* panel = new QFileDialog(this, QStringLiteral("Save Image"));
+    panel->setOption(QFileDialog::DontUseNativeDialog);  // the accessory needs Qt's own panel
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setDefaultSuffix(formats.keys.front());
+    panel->selectFile(QFileInfo(file.fileName).completeBaseName());
+    panel->setNameFilter(QStringLiteral("*.%1").arg(formats.keys.front()));
+    const Accessory accessory = addAccessory(panel, formats, exportQuality_);
+    accessory.quality->setVisible(showsQuality(formats.keys.front()));
+    connect(accessory.formats, &QComboBox::currentIndexChanged, panel, [panel, accessory, formats](int index) {
+        const QString key = formats.keys.value(index);  // selectFormat
+        accessory.quality->setVisible(showsQuality(key));
+        panel->setDefaultSuffix(key);
+        panel->setNameFilter(QStringLiteral("*.%1").arg(key));
+    });
+    connect(panel, &QFileDialog::fileSelected, this, [this, slider = accessory.slider](const QString& path) {
+        exportToPath(path, slider->value() / 100.0);
+    });
+    // A save started by the question and then cancelled gives up the waiting photo too.
+    connect(panel, &QFileDialog::rejected, this, [this] { isExportingWithAddingNewImage_ = false; });
+    panel->open();
+}
+
+bool MainScreenViewController::checkForFileAvailabilityAtFilePath(const QString& path) const { return QFileInfo::exists(path); }
+
+// On Linux a "locked" file is one with the immutable attribute, or one the user may not read.
+bool MainScreenViewController::checkForLockedFile(const QString& path) const {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        qInfo().noquote() << "File is locked";
+        return true;
+    }
+    int flags = 0;
+    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL);
+    ::close(fd);
+    if (immutable) qInfo().noquote() << "File is locked";
+    return immutable;
+}
+
+void MainScreenViewController::exportToPath(const QString& path, double quality) {
+    if (!state_.selectedImageFile || isRunningAlgorithm_) return;
+    exportQuality_ = quality;
+    fileTypeToExportImage_ = QFileInfo(path).suffix();
+    pathToExportImage_ = path;
+    const QString source = state_.selectedImageFile->filePath;
+    if (!checkForFileAvailabilityAtFilePath(source)) {
+        showAlertWithTitle(kCantSave, QStringLiteral("\n This photo is not available at source location"));
+        return;
+    }
+    if (checkForLockedFile(source)) {
+        showAlertWithTitle(kCantSave, QStringLiteral("\n Access denied to source file"));
+        return;
+    }
+    isExportingPhoto_ = true;
+    if (!lastExportedImage_.isNull()) {
+        saveEnhancedImageInDirectoryPath(pathToExportImage_, lastExportedImage_);
+        isExportingPhoto_ = false;
+        return;
+    }
+    enhanceImageWithSliderValue(qint64(sigma_), true);
+}
+
+bool MainScreenViewController::saveEnhancedImageInDirectoryPath(const QString& path, const Image& image) {
+    const PhotoFile& file = *state_.selectedImageFile;
+    const QSizeF target = file.width > 0 && file.height > 0 ? QSizeF(file.width, file.height) : image.size();
+    Image result = image;
+    if (result.size() != target || result.pixelSize() != target.toSize()) {
+        Image source = result;
+        result = Utils::sharedUtils().scaleImage(source, target);
+    }
+    const QString key = fileTypeToExportImage_.isEmpty() ? file.fileExtension.toLower() : fileTypeToExportImage_;
+    Raster raster = Utils::sharedUtils().getCgiImageRef(result);
+    if (!file.metaInfoDict.isEmpty()) {
+        const int orientation = file.metaInfoDict.value(ImageProperty::kOrientation).toInt();
+        qInfo().noquote() << QString::asprintf("Image orentation : %d", orientation);
+        raster = ImageOrientation::RotateWithEXIF(raster, orientation);
+    }
+    const QString type = exportTypeFor(key);
+    // Success is what the writer reports: an earlier file at the path proves nothing.
+    const bool written = ImageFileService::writeRaster(path, type, raster, exportProperties(type, file.metaInfoDict, exportQuality_));
+    if (written) {
+        showProgressBarCompleted();
+    } else {
+        showAlertWithTitle(kCantSave, QStringLiteral("\n Access denied to destination folder"));
+    }
+    if (isExportingWithAddingNewImage_) processNewlyAddedImageAfterOldExport();
+    return written;
+}
+
+void MainScreenViewController::processNewlyAddedImageAfterOldExport() {
+    const QString path = imgPathToImportAfterExportWorkingImg_;
+    isExportingWithAddingNewImage_ = false;
+    QTimer::singleShot(100, this, [this, path] { updateSelectedImageToBeFilteredWithPath(path); });
+}
+
+void MainScreenViewController::askToSaveChanges(bool closing) {
+    auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Tonavex"),
+                                     QStringLiteral("Do you want to save the changes made to the image \"%1\" ? Your changes "
+                                                    "will be lost if you don't save them.")
+                                         .arg(state_.selectedImageFile->fileName),
+                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    question->setObjectName(QStringLiteral("windowSaveChanges"));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &QMessageBox::finished, this, [this, closing](int answer) {
+        if (answer == QMessageBox::Save) {
+            btnExportImageTapped();
+        } else if (answer == QMessageBox::Discard) {
+            if (closing) {
+                allowClose_ = true;
+                window()->close();
+            } else {
+                isExportingWithAddingNewImage_ = false;
+                updateSelectedImageToBeFilteredWithPath(imgPathToImportAfterExportWorkingImg_);
+            }
+        } else {
+            isExportingWithAddingNewImage_ = false;
+        }
+    });
+    question->open();
+}
+
+bool MainScreenViewController::windowShouldClose() {
+    if (allowClose_ || !lastExportedImage_.isNull() || state_.arraySelectedImagesToProcess.isEmpty()) return true;
+    if (!isRunningAlgorithm_) askToSaveChanges(true);
+    return false;
+}
