@@ -5,11 +5,13 @@
 // HDR amount change against the HDR step plus the chain on that part.
 //   QT_QPA_PLATFORM=offscreen editor_bench PHOTO
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -114,7 +116,26 @@ int main(int argc, char** argv) {
         amount.push_back(untilPreview(editor, [&] { editor.sliderHDRAmountValueChanged(value); }));
         settle(100);
     }
+    // Export with the default settings (HDR on, ACE off), against tonavex-cli enhance on the same photo.
+    untilPreview(editor, [&] { editor.changeSettingAccordingToPreset(*defaultHdrSetting()); });
+    settle(300);
+    std::vector<double> exportMs, cliMs;
+    for (int i = 0; i < 2; ++i) {
+        const QString out = dir.filePath(QStringLiteral("export%1.jpg").arg(i));
+        exportMs.push_back(millis([&] {
+            editor.exportToPath(out, 0.9);
+            while (editor.lastExportedImage().isNull() || editor.isExportingPhoto()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }));
+        settle(300);
+        untilPreview(editor, [&] { editor.applyCustomEnhanceFilter(); });  // a run clears the last export
+        const std::string command = std::string("XDG_CONFIG_HOME='") + dir.path().toStdString() + "' '" + TONAVEX_CLI +
+                                    "' enhance '" + photo.toStdString() + "' -o '" + dir.filePath("cli.jpg").toStdString() +
+                                    "' >/dev/null";
+        cliMs.push_back(millis([&] { std::system(command.c_str()); }));
+    }
     std::printf("| measure | editor ms | work alone ms | ratio | goal |\n|---|---|---|---|---|\n");
+    std::printf("| export, default settings | %.0f | %.0f (tonavex-cli enhance) | %.2fx | <= 1.2x |\n", median(exportMs),
+                median(cliMs), median(exportMs) / median(cliMs));
     std::printf("| open to first preview | %.0f | %.0f (load) | %.2fx | <= 3x |\n", median(open), median(load),
                 median(open) / median(load));
     std::printf("| adjustment change (Fiery Cinematic) | %.1f | %.1f (chain) | %.2fx | <= 1.5x |\n", median(slider),

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -77,7 +78,23 @@ void MainScreenViewController::btnExportImageTapped() {
         panel->setNameFilter(QStringLiteral("*.%1").arg(key));
     });
     connect(panel, &QFileDialog::fileSelected, this, [this, slider = accessory.slider](const QString& path) {
-        exportToPath(path, slider->value() / 100.0);
+        const double quality = slider->value() / 100.0;
+        // Writing over the opened photo replaces the original: only when the user says so.
+        if (QFileInfo(path).canonicalFilePath() == QFileInfo(state_.selectedImageFile->filePath).canonicalFilePath()) {
+            auto* confirm = new QMessageBox(QMessageBox::Warning, QStringLiteral("Replace the original?"),
+                                            QStringLiteral("Replace the original?"), QMessageBox::Cancel, this);
+            confirm->setInformativeText(QStringLiteral("\"%1\" is the photo being edited. Its original will be replaced by "
+                                                       "the enhanced picture.")
+                                            .arg(QFileInfo(path).fileName()));
+            confirm->addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+            confirm->setAttribute(Qt::WA_DeleteOnClose);
+            connect(confirm, &QMessageBox::buttonClicked, this, [this, confirm, path, quality](QAbstractButton* button) {
+                if (confirm->buttonRole(button) == QMessageBox::DestructiveRole) exportToPath(path, quality);
+            });
+            confirm->open();
+            return;
+        }
+        exportToPath(path, quality);
     });
     // A save started by the question and then cancelled gives up the waiting photo too.
     connect(panel, &QFileDialog::rejected, this, [this] { isExportingWithAddingNewImage_ = false; });

@@ -93,6 +93,12 @@ void MainScreenViewController::originalPhotoToExportEnhancingCompletedOutputImag
     isExportingPhoto_ = false;
     qInfo().noquote() << "Enhancing Done !!";
     lastExportedImage_ = output;
+    if (isSocialShareTapped_) {
+        isSocialShareTapped_ = false;
+        enableActionsInDeafultMode();
+        QTimer::singleShot(300, this, [this] { showSharingServicePickerWithImage(lastExportedImage_); });
+        return;
+    }
     saveEnhancedImageInDirectoryPath(pathToExportImage_, output);
     QTimer::singleShot(100, this, [this] { enableActionsInDeafultMode(); });
 }

@@ -171,8 +171,11 @@ void MainScreenViewController::buildBottomBar() {
 
     connect(btnAddPhoto_, &QToolButton::clicked, this, &MainScreenViewController::btnAddPhotoTapped);
     connect(btnExport_, &QToolButton::clicked, this, &MainScreenViewController::btnExportImageTapped);
-    auto* save = new QShortcut(QKeySequence::Save, this);
-    connect(save, &QShortcut::activated, this, &MainScreenViewController::btnExportImageTapped);
+    connect(btnShareService_, &QToolButton::clicked, this, &MainScreenViewController::btnSocialShareImageTapped);
+    for (const QKeySequence& keys : {QKeySequence(QKeySequence::Save), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}) {
+        auto* save = new QShortcut(keys, this);
+        connect(save, &QShortcut::activated, this, &MainScreenViewController::btnExportImageTapped);
+    }
     connect(btnPreviousStep_, &QToolButton::clicked, this, &MainScreenViewController::btnPrevStepTapped);
     connect(btnNextStep_, &QToolButton::clicked, this, &MainScreenViewController::btnNextStepTapped);
     connect(btnResetSteps_, &QToolButton::clicked, this, &MainScreenViewController::btnResetStepsTapped);

@@ -98,6 +98,12 @@ public:
     const Image& lastExportedImage() const { return lastExportedImage_; }
     bool isExportingPhoto() const { return isExportingPhoto_; }
 
+    // Sharing (main_screen_sharing.cpp).
+    void btnSocialShareImageTapped();
+    void showSharingServicePickerWithImage(const Image& image);
+    // The picker's report: the chosen service's name, or empty when dismissed.
+    void didChooseSharingService(const QString& service, const Image& image);
+
     // History (main_screen_history.cpp).
     void btnPrevStepTapped();
     void btnNextStepTapped();

@@ -1,5 +1,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
 #include <QDialog>
 #include <QLineEdit>
 #include <QToolButton>
@@ -389,6 +391,28 @@ private slots:
         ed.exportToPath(e->dir.filePath("gone.png"), 0.9);
         box = ed.findChildren<QMessageBox*>().last();
         QCOMPARE(box->informativeText(), QStringLiteral("\n This photo is not available at source location"));
+    }
+
+
+    void sharingUsesOneRunAndOffersTheDesktopsServices() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        const int runs = ed.runsStarted();
+        ed.btnSocialShareImageTapped();
+        QTRY_VERIFY_WITH_TIMEOUT(ed.findChild<QMenu*>("sharingServicePicker"), 30000);
+        QCOMPARE(ed.runsStarted(), runs + 1);
+        QMenu* picker = ed.findChild<QMenu*>("sharingServicePicker");
+        QStringList services;
+        for (QAction* action : picker->actions()) services.append(action->text());
+        QVERIFY2(services.contains("Copy to Clipboard") && services.contains("Open in Image Viewer"), qPrintable(services.join(",")));
+        picker->actions().front()->trigger();
+        picker->close();
+        QCOMPARE(QApplication::clipboard()->image().size(), QSize(600, 400));  // the whole photo
+        QTRY_VERIFY_WITH_TIMEOUT(ed.isIdleWithPreview(), 10000);
+        ed.btnSocialShareImageTapped();
+        QCOMPARE(ed.runsStarted(), runs + 1);  // the last result is shared again without a run
+        QVERIFY(ed.findChildren<QMenu*>("sharingServicePicker").size() >= 1);
     }
 
     void aFileThatIsNoPictureIsRefusedWithAMessage() {
