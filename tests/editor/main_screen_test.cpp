@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMenu>
+#include <QProcess>
 #include <QDialog>
 #include <QLineEdit>
 #include <QToolButton>
@@ -413,6 +414,24 @@ private slots:
         ed.btnSocialShareImageTapped();
         QCOMPARE(ed.runsStarted(), runs + 1);  // the last result is shared again without a run
         QVERIFY(ed.findChildren<QMenu*>("sharingServicePicker").size() >= 1);
+    }
+
+
+    // Every format the export offers opens in another program's reader.
+    void exportedFilesOpenElsewhere() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        for (const char* name : {"out.gif", "out.bmp", "out.tiff", "out.png", "out.jpeg"}) {
+            const QString path = e->dir.filePath(name);
+            ed.exportToPath(path, 0.9);
+            QTRY_VERIFY_WITH_TIMEOUT(!ed.lastExportedImage().isNull() && ed.isIdleWithPreview(), 30000);
+            QProcess identify;
+            identify.start("identify", {"-format", "%w %h", path});
+            QVERIFY(identify.waitForFinished(30000));
+            QCOMPARE(identify.exitCode(), 0);
+            QCOMPARE(QString::fromLatin1(identify.readAllStandardOutput()).trimmed(), QStringLiteral("600 400"));
+        }
     }
 
     void aFileThatIsNoPictureIsRefusedWithAMessage() {

@@ -4,6 +4,7 @@
 #include <exiv2/exiv2.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <filesystem>
 #include <set>
 
 #include "imaging/image_file_service.h"
@@ -148,6 +149,41 @@ TEST(FileTypes, JudgedByContent) {
     EXPECT_TRUE(ImageFileService::readableExtensions().contains("jpg"));
     EXPECT_TRUE(ImageFileService::readableExtensions().contains("tiff"));
     EXPECT_TRUE(ImageFileService::readableMimeTypes().contains("image/png"));
+}
+
+}  // namespace
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+// A destination on a full file system: nothing half-written is left, and a
+// file already there keeps its content.
+TEST(Writing, FullDiskLeavesNoPartialFile) {
+    TempDir dir;
+    const std::string disk = dir.file("small");
+    std::filesystem::create_directory(disk);
+    if (geteuid() != 0 || ::mount("tonavex-test", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "needs root and permission to mount a small tmpfs";
+    const std::string existing = disk + "/photo.png";
+    fixtures::writeFile(existing, "the user's earlier export");
+    cv::Mat big(1000, 1000, CV_8UC4);
+    cv::randu(big, 0, 256);  // incompressible: far more than 256 KiB
+    const ImageProperties stored{{kPNGCompressionLevel, 0}};
+    const bool written =
+        ImageFileService::writeRaster(QString::fromStdString(existing), ImageFileService::kUTTypePNG, big, stored);
+    const bool temporary = ImageFileService::writeRaster(QString::fromStdString(disk + "/step.png"),
+                                                         ImageFileService::kUTTypePNG, big, stored,
+                                                         ImageFileService::Durability::Temporary);
+    const std::string left = readBytes(existing);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(disk)) ++files;
+    ::umount(disk.c_str());
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(temporary);
+    EXPECT_EQ(left, "the user's earlier export");
+    EXPECT_EQ(files, 1) << "only the earlier file stays";
 }
 
 }  // namespace
