@@ -204,3 +204,17 @@ bool MainScreenViewController::windowShouldClose() {
     if (!isRunningAlgorithm_) askToSaveChanges(true);
     return false;
 }
+
+void MainScreenViewController::btnCloseWindowTapped() {
+    if (windowShouldClose()) {
+        allowClose_ = true;
+        window()->close();
+    }
+}
+
+void MainScreenViewController::btnMinimizeWindowTapped() { window()->showMinimized(); }
+
+void MainScreenViewController::btnZoomWindowTapped() {
+    if (isRunningAlgorithm_) return;
+    window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
+}

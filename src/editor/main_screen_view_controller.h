@@ -95,6 +95,10 @@ public:
     void processNewlyAddedImageAfterOldExport();
     // False when the window must stay open for now (the unsaved-changes question is up).
     bool windowShouldClose();
+    // The editor's own window buttons.
+    void btnCloseWindowTapped();
+    void btnMinimizeWindowTapped();
+    void btnZoomWindowTapped();
     const Image& lastExportedImage() const { return lastExportedImage_; }
     bool isExportingPhoto() const { return isExportingPhoto_; }
 
