@@ -59,11 +59,16 @@ void settle(int ms) {
 
 }  // namespace
 
-// A camera-sized JPEG (6000 x 4000, quality 92) made from a smaller photograph.
+// A camera-sized JPEG (6000 x 4000, quality 92) made from a smaller photograph,
+// with the exposure a camera records (tone mappers that build an HDR from it need that).
 int makeCamera(const char* photo, const char* out) {
-    cv::Mat big;
+    cv::Mat big, rgba;
     cv::resize(cv::imread(photo), big, cv::Size(6000, 4000), 0, 0, cv::INTER_CUBIC);
-    return cv::imwrite(out, big, {cv::IMWRITE_JPEG_QUALITY, 92}) ? 0 : 1;
+    cv::cvtColor(big, rgba, cv::COLOR_BGR2RGBA);
+    const ImageProperties camera{
+        {ImageProperty::kCGImageDestinationLossyCompressionQuality, 0.92},
+        {ImageProperty::kExifDictionary, QVariantMap{{"ExposureTime", "1/125"}, {"FNumber", "8/1"}, {"ISOSpeedRatings", "100"}}}};
+    return ImageFileService::writeRaster(QString::fromLocal8Bit(out), ImageFileService::kUTTypeJPEG, rgba, camera) ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
