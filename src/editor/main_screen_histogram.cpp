@@ -19,7 +19,9 @@ void MainScreenViewController::displayHistogramForImage(const Image& image) {
 }
 
 int MainScreenViewController::histogramPictureCount() const {
-    return histogramView_->pixmap().isNull() ? 0 : int(histogramView_->findChildren<QLabel*>().size()) + 1;
+    int pictures = 0;
+    for (const QLabel* label : histogramDisplayContainer_->findChildren<QLabel*>()) pictures += !label->pixmap().isNull();
+    return pictures;
 }
 
 bool MainScreenViewController::isHistogramShown() const { return !histogramDisplayContainer_->isHidden(); }

@@ -53,8 +53,9 @@ void MainScreenViewController::publishPicture() {
     if (!shownEnhanced_.isNull() && !comparing_) p.enhanced = displayed(shownEnhanced_);
     if (style_ == PreviewGeometry::Split && !strip_.isNull()) p.strip = displayed(strip_);
     p.splitFrame = PreviewGeometry::splitFrame(scaledImageSize_, c);
-    p.divider = p.splitFrame.width() * PreviewGeometry::dividerPercent(dividerPercent_) / 100;
-    if (splitViewXPos_ > 0 && dividerPercent_ > 0) p.divider = p.splitFrame.width() * dividerPercent_ / 100;
+    // A divider being dragged shows where it is; the 90 % cap applies when the view is laid out again.
+    const float percent = splitViewXPos_ > 0 && dividerPercent_ > 0 ? dividerPercent_ : PreviewGeometry::dividerPercent(dividerPercent_);
+    p.divider = p.splitFrame.width() * percent / 100;
     canvas_->setPicture(std::move(p));
 }
 
@@ -252,8 +253,6 @@ void MainScreenViewController::mouseUp() {
         enableActionsInDeafultMode();
     }
 }
-
-void MainScreenViewController::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
 
 void MainScreenViewController::windowDidResize() {
     progressBar_->setGeometry(0, 0, canvas_->width(), 3);

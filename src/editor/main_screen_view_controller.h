@@ -152,7 +152,6 @@ signals:
     void previewReady();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     // The whole editor is a drop target too (without a highlight).
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
