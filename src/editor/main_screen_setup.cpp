@@ -129,6 +129,10 @@ void MainScreenViewController::loadView() {
                        [this](const NotificationCenter::Notification& n) { splitViewPositionChanged(n.object.toDouble()); });
     center.addObserver(this, QStringLiteral("notificationOpenPhotoFromMenuTapped"),
                        [this](const NotificationCenter::Notification&) { btnAddPhotoTapped(); });
+    center.addObserver(this, QStringLiteral("notificationClosePhotoFromMenuTapped"),
+                       [this](const NotificationCenter::Notification&) { btnCloseWindowTapped(); });
+    center.addObserver(this, QStringLiteral("notificationSavePhotoFromMenuTapped"),
+                       [this](const NotificationCenter::Notification&) { btnExportImageTapped(); });
     center.addObserver(this, QStringLiteral("notificationLoadInitialImage"), [this](const NotificationCenter::Notification& n) {
         const QString path = n.object.toString();
         QTimer::singleShot(100, this, [this, path] { updateSelectedImageToBeFilteredWithPath(path); });
@@ -172,10 +176,7 @@ void MainScreenViewController::buildBottomBar() {
     connect(btnAddPhoto_, &QToolButton::clicked, this, &MainScreenViewController::btnAddPhotoTapped);
     connect(btnExport_, &QToolButton::clicked, this, &MainScreenViewController::btnExportImageTapped);
     connect(btnShareService_, &QToolButton::clicked, this, &MainScreenViewController::btnSocialShareImageTapped);
-    for (const QKeySequence& keys : {QKeySequence(QKeySequence::Save), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}) {
-        auto* save = new QShortcut(keys, this);
-        connect(save, &QShortcut::activated, this, &MainScreenViewController::btnExportImageTapped);
-    }
+
     connect(btnPreviousStep_, &QToolButton::clicked, this, &MainScreenViewController::btnPrevStepTapped);
     connect(btnNextStep_, &QToolButton::clicked, this, &MainScreenViewController::btnNextStepTapped);
     connect(btnResetSteps_, &QToolButton::clicked, this, &MainScreenViewController::btnResetStepsTapped);
