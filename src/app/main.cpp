@@ -1,71 +1,57 @@
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QScreen>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTimer>
-#include <QUrl>
+#include <unistd.h>
 
 #include "app/log_file.h"
-#include "app/menu_bar.h"
-#include "app/window_geometry.h"
-#include "editor/main_screen_view_controller.h"
-#include "model/notification_center.h"
-#include "model/user_defaults.h"
+#include "app/main_window_controller.h"
 
 namespace {
 
-// Addresses are settings (with these defaults), never fixed in code.
-const QString kSupportPageKey = QStringLiteral("SupportPageURL");
-const QString kSupportPageDefault = QStringLiteral("https://www.tonavex.app/support/");
+// One program per user: a second start hands its photo to the first.
+QString instanceName() { return QStringLiteral("tonavex-%1").arg(::getuid()); }
 
-// Closing asks the editor first: unsaved changes raise its question.
-class EditorWindow : public QMainWindow {
-public:
-    void setEditor(MainScreenViewController* editor) {
-        editor_ = editor;
-        setCentralWidget(editor);
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        if (editor_ && !editor_->windowShouldClose()) event->ignore();
-    }
-
-private:
-    MainScreenViewController* editor_ = nullptr;
-};
+bool handedToRunningInstance(const QString& path) {
+    QLocalSocket socket;
+    socket.connectToServer(instanceName());
+    if (!socket.waitForConnected(500)) return false;
+    socket.write(path.toUtf8() + '\n');
+    socket.waitForBytesWritten(1000);
+    return true;
+}
 
 }  // namespace
 
-// The editor in a window, opening the photo given as argument.
 int main(int argc, char** argv) {
+    const QString photo = argc > 1 ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath() : QString();
     startLogging(logFilePath());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonavex"));
     QApplication::setDesktopFileName(QStringLiteral("tonavex"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tonavex.svg")));
+    if (handedToRunningInstance(photo)) return 0;
+    QLocalServer::removeServer(instanceName());
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    server.listen(instanceName());
+
     EditingState state;
     UserDefaults defaults(UserDefaults::standardPath(QStringLiteral("Tonavex")));
-    EditorWindow window;
-    window.setWindowTitle(QStringLiteral("Tonavex"));
-    auto* editor = new MainScreenViewController(state, defaults, &window);
-    window.setEditor(editor);
-    buildMenuBar(window.menuBar(), [&defaults] {
-        QDesktopServices::openUrl(QUrl(defaults.value(kSupportPageKey).toString().isEmpty()
-                                           ? kSupportPageDefault
-                                           : defaults.value(kSupportPageKey).toString()));
-    });
-    window.setMinimumSize(1100, 700);
-    window.setGeometry(mainWindowFrame(window.screen()->availableGeometry()));
-    window.show();
-    if (argc > 1) {
-        const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-        QTimer::singleShot(0, editor, [path] {
-            NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("notificationLoadInitialImage"), path);
+    MainWindowController windows(state, defaults);
+    QObject::connect(&server, &QLocalServer::newConnection, &windows, [&server, &windows] {
+        QLocalSocket* peer = server.nextPendingConnection();
+        QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, &windows] {
+            const QString path = QString::fromUtf8(peer->readLine()).trimmed();
+            if (!path.isEmpty()) windows.openFromOutside(path);
+            peer->disconnectFromServer();
         });
-    }
+        QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+    });
+    if (photo.isEmpty())
+        windows.initSetup();
+    else
+        QTimer::singleShot(0, &windows, [&windows, photo] { windows.openFromOutside(photo); });
     return app.exec();
 }

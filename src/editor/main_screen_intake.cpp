@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QSlider>
 #include <QToolButton>
 
 #include "editor/image_info.h"
 #include "editor/main_screen_view_controller.h"
 #include "editor/preview_geometry.h"
+#include "editor/trash.h"
 #include "imaging/image_file_service.h"
 #include "imaging/temporary_directory.h"
 #include "imaging/utils.h"
@@ -19,12 +19,6 @@
 #include "widgets/preview_canvas.h"
 
 namespace {
-
-// The freedesktop trash of the user.
-bool isInTrash(const QString& path) {
-    const QString trash = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("Trash");
-    return QFileInfo(path).absoluteFilePath().startsWith(trash + QLatin1Char('/'));
-}
 
 QString imageFilter() {
     QStringList patterns;
@@ -40,7 +34,7 @@ void MainScreenViewController::btnAddPhotoTapped() {
     panel->setAttribute(Qt::WA_DeleteOnClose);
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
         if (path.isEmpty()) return;
-        if (isInTrash(path)) {
+        if (isInUsersTrash(path)) {
             showAlertWithTitle(QStringLiteral("Can't Process"), QString());
             return;
         }

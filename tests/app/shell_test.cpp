@@ -20,3 +20,32 @@ TEST(LogFile, DatedLinesUnderTheStateDirectory) {
 }
 
 }  // namespace
+
+#include "app/first_run.h"
+#include "editor/trash.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(FirstRun, TipsOnceAndOnlyForYes) {
+    TempDir dir;
+    UserDefaults defaults(QString::fromStdString(dir.file("Tonavex.cbor")));
+    markFirstLaunch(defaults);
+    EXPECT_EQ(defaults.value(UserDefaults::kIsFirstTime).toString(), "yes");
+    EXPECT_TRUE(takeTipsTurn(defaults));
+    EXPECT_EQ(defaults.value(UserDefaults::kIsFirstTime).toString(), "no");
+    markFirstLaunch(defaults);
+    EXPECT_FALSE(takeTipsTurn(defaults));
+    defaults.setValue(UserDefaults::kIsFirstTime, QStringLiteral("maybe"));
+    EXPECT_FALSE(takeTipsTurn(defaults));
+}
+
+TEST(Trash, TheUsersFreedesktopTrash) {
+    TempDir dir;
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.path()));
+    EXPECT_TRUE(isInUsersTrash(QString::fromStdString(dir.file("Trash/files/photo.jpg"))));
+    EXPECT_FALSE(isInUsersTrash(QString::fromStdString(dir.file("Trashy/photo.jpg"))));
+    EXPECT_FALSE(isInUsersTrash("/home/someone/Pictures/photo.jpg"));
+}
+
+}  // namespace

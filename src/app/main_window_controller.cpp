@@ -1,0 +1,221 @@
+#include "app/main_window_controller.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include "app/first_run.h"
+#include "app/menu_bar.h"
+#include "app/window_geometry.h"
+#include "editor/main_screen_view_controller.h"
+#include "editor/trash.h"
+#include "imaging/image_file_service.h"
+#include "model/notification_center.h"
+#include "widgets/file_drop.h"
+
+namespace {
+
+const QString kTipsScheme = QStringLiteral("tonavex-tips");
+// Addresses are settings with these defaults, never fixed in code.
+const QString kSupportPageKey = QStringLiteral("SupportPageURL");
+const QString kWebSiteKey = QStringLiteral("MakerWebSiteURL");
+const QString kSupportPage = QStringLiteral("https://www.tonavex.app/support/");
+const QString kWebSite = QStringLiteral("https://www.tonavex.app/");
+
+QString setting(const UserDefaults& defaults, const QString& key, const QString& fallback) {
+    const QString value = defaults.value(key).toString();
+    return value.startsWith(QLatin1String("https://")) ? value : fallback;
+}
+
+// The main window asks the editor before it closes.
+class EditorWindow : public QMainWindow {
+public:
+    MainScreenViewController* editor = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (editor && !editor->windowShouldClose()) event->ignore();
+    }
+};
+
+// The load-image window: one button, and the whole window takes a dropped photo.
+class LoadImageWindow : public QWidget {
+public:
+    std::function<void(const QString&)> dropped;
+
+    LoadImageWindow() { setAcceptDrops(true); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!droppedImagePaths(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override {
+        const QStringList paths = droppedImagePaths(event->mimeData());
+        if (paths.isEmpty()) return;
+        event->acceptProposedAction();
+        dropped(paths.front());
+    }
+};
+
+}  // namespace
+
+MainWindowController::MainWindowController(EditingState& state, UserDefaults& defaults)
+    : state_(state), defaults_(defaults) {
+    markFirstLaunch(defaults_);
+    state_.arraySelectedImagesToProcess.clear();
+    auto* window = new EditorWindow;
+    window->setWindowTitle(QStringLiteral("Tonavex"));
+    editor_ = new MainScreenViewController(state_, defaults_, window);
+    window->editor = editor_;
+    window->setCentralWidget(editor_);
+    window->setMinimumSize(1100, 700);
+    buildMenuBar(window->menuBar(), [this] {
+        QDesktopServices::openUrl(QUrl(setting(defaults_, kSupportPageKey, kSupportPage)));
+    });
+    main_ = window;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("notificationShowTips"),
+                                                    [this](const NotificationCenter::Notification&) { showTipsScreen(); });
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("notificationOpenPhotoFromMenuTapped"),
+                                                    [this](const NotificationCenter::Notification&) {
+                                                        if (!isImageLoadedOnce_) btnLoadImageTapped();
+                                                    });
+}
+
+MainWindowController::~MainWindowController() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+    delete main_;
+    delete loadWindow_;
+    delete tips_;
+}
+
+void MainWindowController::initSetup() {
+    qInfo().noquote() << "main windowController  initSetup check isFirsttime flag";
+    if (takeTipsTurn(defaults_)) {
+        QTimer::singleShot(300, this, &MainWindowController::showTipsScreen);
+        return;
+    }
+    elementClicked();
+}
+
+void MainWindowController::showTipsScreen() {
+    qInfo().noquote() << "main windowController  showTipsScreen";
+    if (!tips_) {
+        tips_ = new QDialog;
+        tips_->setWindowTitle(QStringLiteral("Tonavex Tips"));
+        tips_->resize(640, 460);
+        auto* page = new QTextBrowser(tips_);
+        page->setOpenLinks(false);  // only the two bridge operations are reachable from the page
+        page->setSource(QUrl(QStringLiteral("qrc:/tips/index.html")));
+        connect(page, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+            if (link.scheme() != kTipsScheme) return;
+            if (link.path() == QLatin1String("elementClicked")) elementClicked();
+            if (link.path() == QLatin1String("FennowaylinkClicked")) FennowaylinkClicked();
+        });
+        connect(tips_, &QDialog::rejected, this, &MainWindowController::elementClicked);
+        (new QVBoxLayout(tips_))->addWidget(page);
+    }
+    tips_->show();
+    tips_->raise();
+}
+
+void MainWindowController::elementClicked() {
+    if (tips_ && tips_->isVisible()) tips_->hide();
+    if (state_.selectedImageFile && main_) {
+        main_->raise();
+        main_->activateWindow();
+        return;
+    }
+    setupAndShowLoadImageWindow();
+}
+
+void MainWindowController::FennowaylinkClicked() { QDesktopServices::openUrl(QUrl(setting(defaults_, kWebSiteKey, kWebSite))); }
+
+void MainWindowController::setupAndShowLoadImageWindow() {
+    if (!loadWindow_) {
+        auto* window = new LoadImageWindow;
+        window->dropped = [this](const QString& path) {
+            if (isImageLoadedOnce_) return;
+            isImageLoadedOnce_ = true;
+            loadImageWithPath(path);
+        };
+        window->setWindowTitle(QStringLiteral("Tonavex"));
+        window->setFixedSize(700, 450);
+        auto* column = new QVBoxLayout(window);
+        auto* hint = new QLabel(QStringLiteral("Drop a photo here, or"), window);
+        hint->setAlignment(Qt::AlignCenter);
+        auto* open = new QPushButton(QStringLiteral("Open Image"), window);
+        open->setObjectName(QStringLiteral("btnLoadImage"));
+        auto* close = new QPushButton(QStringLiteral("Close"), window);
+        column->addStretch(1);
+        column->addWidget(hint);
+        column->addWidget(open, 0, Qt::AlignCenter);
+        column->addStretch(1);
+        column->addWidget(close, 0, Qt::AlignRight);
+        connect(open, &QPushButton::pressed, this, &MainWindowController::btnLoadImageTapped);
+        connect(close, &QPushButton::pressed, window, &QWidget::close);
+        loadWindow_ = window;
+    }
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    loadWindow_->move(visible.x() + visible.width() / 2 - 350, visible.y() + visible.height() / 2 - 225);
+    loadWindow_->show();
+    loadWindow_->raise();
+}
+
+void MainWindowController::btnLoadImageTapped() {
+    const QString path = QFileDialog::getOpenFileName(loadWindow_, QStringLiteral("Open Image"));
+    if (path.isEmpty()) return;
+    if (isInUsersTrash(path)) {
+        QMessageBox::warning(loadWindow_, QStringLiteral("Can't Process"), QStringLiteral("Can't Process"));
+        return;
+    }
+    loadImageWithPath(path);
+}
+
+void MainWindowController::loadImageWithPath(const QString& path) {
+    const auto refuse = [this](const QString& message) {
+        isImageLoadedOnce_ = false;
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Can't open image file"), QStringLiteral("Can't open image file"),
+                        QMessageBox::Ok, loadWindow_);
+        box.setInformativeText(message);
+        box.exec();
+    };
+    if (editor_->checkForCorruptFileAtPath(path))
+        return refuse(QStringLiteral(" Selected file is either damaged or not supported by application."));
+    if (!ImageFileService::readableExtensions().contains(QFileInfo(path).suffix().toLower()))
+        return refuse(QStringLiteral(" File format not suppored"));
+    isImageLoadedOnce_ = true;
+    if (loadWindow_) loadWindow_->close();
+    setupAndShowMainScreen();
+    NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("notificationLoadInitialImage"), path);
+}
+
+void MainWindowController::openFromOutside(const QString& path) {
+    if (isImageLoadedOnce_) {
+        main_->raise();
+        main_->activateWindow();
+        editor_->photoDraggedWithPath(path);
+        return;
+    }
+    if (tips_) tips_->hide();
+    loadImageWithPath(path);
+}
+
+void MainWindowController::setupAndShowMainScreen() {
+    main_->setGeometry(mainWindowFrame(QGuiApplication::primaryScreen()->availableGeometry()));
+    main_->show();
+    main_->raise();
+    main_->activateWindow();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QPointer>
+
+#include "editor/editing_state.h"
+#include "model/user_defaults.h"
+
+class QTextBrowser;
+class MainScreenViewController;
+
+// The windows around the editor: the tips window on the first launch, the
+// load-image window until a first photo is chosen, then the main window with
+// the editor.
+class MainWindowController : public QObject {
+    Q_OBJECT
+public:
+    MainWindowController(EditingState& state, UserDefaults& defaults);
+    ~MainWindowController() override;
+
+    void initSetup();
+    void showTipsScreen();
+    // The two operations the tips page can reach.
+    void elementClicked();
+    void FennowaylinkClicked();
+    void setupAndShowLoadImageWindow();
+    void btnLoadImageTapped();
+    void loadImageWithPath(const QString& path);
+    // A photo from outside (the command line, another start of the program).
+    void openFromOutside(const QString& path);
+    void setupAndShowMainScreen();
+
+    QWidget* loadImageWindow() const { return loadWindow_; }
+    QDialog* tipsWindow() const { return tips_; }
+    QMainWindow* mainWindow() const { return main_; }
+
+private:
+    EditingState& state_;
+    UserDefaults& defaults_;
+    QPointer<QMainWindow> main_;
+    MainScreenViewController* editor_ = nullptr;
+    QPointer<QWidget> loadWindow_;
+    QPointer<QDialog> tips_;
+    bool isImageLoadedOnce_ = false;
+};
