@@ -43,8 +43,7 @@ int main(int argc, char** argv) {
     QObject::connect(&server, &QLocalServer::newConnection, &windows, [&server, &windows] {
         QLocalSocket* peer = server.nextPendingConnection();
         QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, &windows] {
-            const QString path = QString::fromUtf8(peer->readLine()).trimmed();
-            if (!path.isEmpty()) windows.openFromOutside(path);
+            windows.openFromOutside(QString::fromUtf8(peer->readLine()).trimmed());
             peer->disconnectFromServer();
         });
         QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);

@@ -203,6 +203,14 @@ void MainWindowController::loadImageWithPath(const QString& path) {
 }
 
 void MainWindowController::openFromOutside(const QString& path) {
+    if (path.isEmpty()) {  // started again without a photo: show what is there
+        QWidget* front = isImageLoadedOnce_ ? static_cast<QWidget*>(main_) : loadWindow_.data();
+        if (front) {
+            front->raise();
+            front->activateWindow();
+        }
+        return;
+    }
     if (isImageLoadedOnce_) {
         main_->raise();
         main_->activateWindow();

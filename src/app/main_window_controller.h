@@ -27,7 +27,8 @@ public:
     void setupAndShowLoadImageWindow();
     void btnLoadImageTapped();
     void loadImageWithPath(const QString& path);
-    // A photo from outside (the command line, another start of the program).
+    // A photo from outside (the command line, another start of the program);
+    // an empty path only brings the program's window to the front.
     void openFromOutside(const QString& path);
     void setupAndShowMainScreen();
 
