@@ -1,6 +1,5 @@
 #include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <opencv2/imgcodecs.hpp>
@@ -12,6 +11,7 @@
 #include "imaging/jpeg_codec.h"
 #include "imaging/pixel_layout.h"
 #include "imaging/png_encoder.h"
+#include "imaging/whole_file.h"
 
 namespace {
 
@@ -115,18 +115,6 @@ bool holdsMetadata(const QString& type) {
     return type == kUTTypePNG || type == kUTTypeJPEG || type == kUTTypeTIFF || type == kUTTypeJPEG2000;
 }
 
-// Every byte must reach the temporary file before it replaces the destination;
-// a short write (a full disk) abandons it and leaves the destination alone.
-bool saveSynced(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 bool saveTemporary(const QString& path, const QByteArray& bytes) {
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) return false;
@@ -147,7 +135,7 @@ bool writeRaster(const QString& path, const QString& typeIdentifier, const Raste
     if (bytes.isEmpty()) return false;
     if (holdsMetadata(typeIdentifier) && carriesMetadata(properties))
         bytes = withMetadata(bytes, properties, QSize(raster.cols, raster.rows));
-    return durability == Durability::Synced ? saveSynced(path, bytes) : saveTemporary(path, bytes);
+    return durability == Durability::Synced ? writeWholeFile(path, bytes) : saveTemporary(path, bytes);
 }
 
 }  // namespace ImageFileService

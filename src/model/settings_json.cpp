@@ -3,8 +3,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <map>
+
+#include "imaging/whole_file.h"
 
 namespace {
 
@@ -115,8 +116,5 @@ std::optional<PresetList> readPresetListFile(const QString& path, QString& error
 bool writePresetListFile(const QString& path, const PresetList& presets) {
     QJsonArray list;
     for (const auto& preset : presets) list.append(settingsToJson(*preset));
-    const QByteArray bytes = QJsonDocument(list).toJson();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
-    return file.commit();
+    return writeWholeFile(path, QJsonDocument(list).toJson());
 }
