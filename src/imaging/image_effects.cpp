@@ -44,7 +44,7 @@ cv::Mat glowLayer(const cv::Mat& source, float amount) {
     cv::Mat canvas(source.size(), CV_8UC4, cv::Scalar::all(0));
     LinearLight::forRowBlocks(source.rows, [&](int first, int last) {
         std::vector<int> bright;
-        std::vector<float> steps, linear;
+        std::vector<float> steps;
         std::vector<uchar> exposed;
         for (int y = first; y < last; ++y) {
             const uchar* o = source.ptr(y);
@@ -59,12 +59,7 @@ cv::Mat glowLayer(const cv::Mat& source, float amount) {
                 steps.push_back(m);
             }
             const int n = int(bright.size());
-            exposed.resize(size_t(n) * 4);
-            linear.resize(size_t(n) * 4);
-            for (int i = 0; i < n; ++i) std::copy_n(o + 4 * bright[i], 4, exposed.data() + 4 * i);
-            LinearLight::decodeRow(exposed.data(), linear.data(), n);
-            exposure(linear.data(), n, y);
-            LinearLight::encodeRow(linear.data(), exposed.data(), n);
+            PixelOps::applyAt(o, bright, exposure, y, exposed);
             uchar* c = canvas.ptr(y);
             for (int i = 0; i < n; ++i) {
                 const float f = std::exp2(steps[i]);

@@ -89,7 +89,7 @@ void adjustLuminance(uchar* p, float amount) {
 // One step over one row: the pixels in the window are gathered, filtered
 // together and put back.
 void applyStep(const PerColour::Step& step, const PixelOp& filter, uchar* row, int width, int y,
-               std::vector<int>& hits, std::vector<uchar>& bytes, std::vector<float>& linear) {
+               std::vector<int>& hits, std::vector<uchar>& bytes) {
     hits.clear();
     for (int x = 0; x < width; ++x)
         if (PerColour::inWindow(*step.colour, hueOf(row + 4 * x))) hits.push_back(x);
@@ -99,14 +99,8 @@ void applyStep(const PerColour::Step& step, const PixelOp& filter, uchar* row, i
         return;
     }
     if (!filter) return;
-    const int n = int(hits.size());
-    bytes.resize(size_t(n) * 4);
-    linear.resize(size_t(n) * 4);
-    for (int i = 0; i < n; ++i) std::copy_n(row + 4 * hits[i], 4, bytes.data() + 4 * i);
-    LinearLight::decodeRow(bytes.data(), linear.data(), n);
-    filter(linear.data(), n, y);
-    LinearLight::encodeRow(linear.data(), bytes.data(), n);
-    for (int i = 0; i < n; ++i) std::copy_n(bytes.data() + 4 * i, 3, row + 4 * hits[i]);  // alpha stays
+    PixelOps::applyAt(row, hits, filter, y, bytes);
+    for (size_t i = 0; i < hits.size(); ++i) std::copy_n(bytes.data() + 4 * i, 3, row + 4 * hits[i]);  // alpha stays
 }
 
 }  // namespace
@@ -155,10 +149,8 @@ Image applySteps(const Image& image, const std::vector<Step>& steps) {
     LinearLight::forRowBlocks(out.rows, [&](int first, int last) {
         std::vector<int> hits;
         std::vector<uchar> bytes;
-        std::vector<float> linear;
         for (int y = first; y < last; ++y)
-            for (size_t i = 0; i < steps.size(); ++i)
-                applyStep(steps[i], filters[i], out.ptr(y), out.cols, y, hits, bytes, linear);
+            for (size_t i = 0; i < steps.size(); ++i) applyStep(steps[i], filters[i], out.ptr(y), out.cols, y, hits, bytes);
     });
     return Image(out, image.size());
 }

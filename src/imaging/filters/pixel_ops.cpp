@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "imaging/filters/linear_light.h"
 
 namespace {
 
@@ -144,6 +147,17 @@ PixelOp vignette(cv::Point2d centre, float radius, float intensity, float fallof
             p[2] *= m;
         }
     };
+}
+
+void applyAt(const uchar* row, const std::vector<int>& columns, const PixelOp& op, int y, std::vector<uchar>& out) {
+    const int n = int(columns.size());
+    out.resize(size_t(n) * 4);
+    thread_local std::vector<float> linear;
+    linear.resize(size_t(n) * 4);
+    for (int i = 0; i < n; ++i) std::copy_n(row + 4 * columns[size_t(i)], 4, out.data() + 4 * i);
+    LinearLight::decodeRow(out.data(), linear.data(), n);
+    op(linear.data(), n, y);
+    LinearLight::encodeRow(linear.data(), out.data(), n);
 }
 
 // Rotation of the colour cube about its grey diagonal.

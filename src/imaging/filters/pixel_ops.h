@@ -29,4 +29,9 @@ PixelOp vignette(cv::Point2d centre, float radius, float intensity, float fallof
 
 cv::Matx33f hueRotation(float radians);
 
+// The bytes of the pixels at `columns` of an 8-bit RGBA row, each taken
+// through `op` exactly as rendering the whole row would take it (decoded to
+// linear light, changed, encoded), packed in the order of `columns`.
+void applyAt(const uchar* row, const std::vector<int>& columns, const PixelOp& op, int y, std::vector<uchar>& out);
+
 }  // namespace PixelOps
