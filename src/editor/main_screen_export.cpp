@@ -117,18 +117,20 @@ bool MainScreenViewController::checkForLockedFile(const QString& path) const {
     return immutable;
 }
 
+std::optional<QString> MainScreenViewController::sourceFileProblem() const {
+    const QString source = state_.selectedImageFile->filePath;
+    if (!checkForFileAvailabilityAtFilePath(source)) return QStringLiteral("\n This photo is not available at source location");
+    if (checkForLockedFile(source)) return QStringLiteral("\n Access denied to source file");
+    return std::nullopt;
+}
+
 void MainScreenViewController::exportToPath(const QString& path, double quality) {
     if (!state_.selectedImageFile || isRunningAlgorithm_) return;
     exportQuality_ = quality;
     fileTypeToExportImage_ = QFileInfo(path).suffix();
     pathToExportImage_ = path;
-    const QString source = state_.selectedImageFile->filePath;
-    if (!checkForFileAvailabilityAtFilePath(source)) {
-        showAlertWithTitle(kCantSave, QStringLiteral("\n This photo is not available at source location"));
-        return;
-    }
-    if (checkForLockedFile(source)) {
-        showAlertWithTitle(kCantSave, QStringLiteral("\n Access denied to source file"));
+    if (const std::optional<QString> problem = sourceFileProblem()) {
+        showAlertWithTitle(kCantSave, *problem);
         return;
     }
     isExportingPhoto_ = true;

@@ -28,13 +28,8 @@ QString sharedFile(const Image& image, const QString& name) {
 
 void MainScreenViewController::btnSocialShareImageTapped() {
     if (isRunningAlgorithm_ || !state_.selectedImageFile) return;
-    const QString source = state_.selectedImageFile->filePath;
-    if (!checkForFileAvailabilityAtFilePath(source)) {
-        showAlertWithTitle(kCantShare, QStringLiteral("\n This photo is not available at source location"));
-        return;
-    }
-    if (checkForLockedFile(source)) {
-        showAlertWithTitle(kCantShare, QStringLiteral("\n Access denied to source file"));
+    if (const std::optional<QString> problem = sourceFileProblem()) {
+        showAlertWithTitle(kCantShare, *problem);
         return;
     }
     if (!lastExportedImage_.isNull()) {

@@ -91,6 +91,8 @@ public:
     void exportToPath(const QString& path, double quality);
     bool checkForFileAvailabilityAtFilePath(const QString& path) const;
     bool checkForLockedFile(const QString& path) const;
+    // Why the opened file cannot be exported or shared now, or none.
+    std::optional<QString> sourceFileProblem() const;
     bool saveEnhancedImageInDirectoryPath(const QString& path, const Image& image);
     void processNewlyAddedImageAfterOldExport();
     // False when the window must stay open for now (the unsaved-changes question is up).
