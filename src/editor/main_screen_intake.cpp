@@ -70,8 +70,18 @@ void MainScreenViewController::photoDraggedWithPath(const QString& path) {
 
 bool MainScreenViewController::checkForCorruptFileAtPath(const QString& path) const {
     const QList<QSize> sizes = ImageFileService::bitmapRepresentations(path);
-    return sizes.isEmpty() || sizes.front().width() <= 0 || sizes.front().height() <= 0 ||
-           ImageFileService::load(path).isNull();
+    if (sizes.isEmpty() || sizes.front().width() <= 0 || sizes.front().height() <= 0) return true;
+    const QFileInfo info(path);
+    const bool known = checked_.path == path && checked_.modified == info.lastModified() && checked_.size == info.size();
+    if (!known || checked_.image.isNull()) checked_ = {path, info.lastModified(), info.size(), ImageFileService::load(path)};
+    return checked_.image.isNull();
+}
+
+Image MainScreenViewController::takeCheckedOrLoad(const QString& path) {
+    const QFileInfo info(path);
+    CheckedPicture checked = std::exchange(checked_, CheckedPicture());
+    const bool same = checked.path == path && checked.modified == info.lastModified() && checked.size == info.size();
+    return same && !checked.image.isNull() ? checked.image : ImageFileService::load(path);
 }
 
 void MainScreenViewController::updateSelectedImageToBeFilteredWithPath(const QString& path) {
@@ -101,7 +111,7 @@ void MainScreenViewController::processNewAddedImageFromPath(const QString& path)
     btnResetSteps_->setEnabled(false);
     style_ = PreviewGeometry::Dual;
 
-    inputOriginalImage_ = ImageFileService::load(path);
+    inputOriginalImage_ = takeCheckedOrLoad(path);
     imgToBeFilter_ = inputOriginalImage_;
     imgThumbnail_ = Utils::sharedUtils().getScaleToCenterImageFormImage(imgToBeFilter_, QSizeF(250, 184));
     imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_ = imageAfterHdrAlgoApplied_ = lastExportedImage_ = Image();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QTimer>
@@ -265,6 +266,16 @@ private:
     std::shared_ptr<HdrSettingObject> defaultHdrSetting_;
     qint64 flag_color_filter_Mode_ = 1;
     bool comparing_ = false;
+    // The picture the last validation loaded, kept for the opening that follows
+    // it, so that a large photo is decoded once rather than at every step.
+    struct CheckedPicture {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        Image image;
+    };
+    mutable CheckedPicture checked_;
+    Image takeCheckedOrLoad(const QString& path);
     QString fileTypeToExportImage_, pathToExportImage_;
     double exportQuality_ = 0.9;
     bool isExportingWithAddingNewImage_ = false;
