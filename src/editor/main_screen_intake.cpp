@@ -72,16 +72,14 @@ bool MainScreenViewController::checkForCorruptFileAtPath(const QString& path) co
     const QList<QSize> sizes = ImageFileService::bitmapRepresentations(path);
     if (sizes.isEmpty() || sizes.front().width() <= 0 || sizes.front().height() <= 0) return true;
     const QFileInfo info(path);
-    const bool known = checked_.path == path && checked_.modified == info.lastModified() && checked_.size == info.size();
-    if (!known || checked_.image.isNull()) checked_ = {path, info.lastModified(), info.size(), ImageFileService::load(path)};
+    if (!checked_.isOf(path, info.lastModified(), info.size())) checked_ = {path, info.lastModified(), info.size(), ImageFileService::load(path)};
     return checked_.image.isNull();
 }
 
 Image MainScreenViewController::takeCheckedOrLoad(const QString& path) {
     const QFileInfo info(path);
     CheckedPicture checked = std::exchange(checked_, CheckedPicture());
-    const bool same = checked.path == path && checked.modified == info.lastModified() && checked.size == info.size();
-    return same && !checked.image.isNull() ? checked.image : ImageFileService::load(path);
+    return checked.isOf(path, info.lastModified(), info.size()) ? checked.image : ImageFileService::load(path);
 }
 
 void MainScreenViewController::updateSelectedImageToBeFilteredWithPath(const QString& path) {

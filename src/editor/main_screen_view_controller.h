@@ -273,6 +273,9 @@ private:
         QDateTime modified;
         qint64 size = -1;
         Image image;
+        bool isOf(const QString& file, const QDateTime& fileModified, qint64 fileSize) const {
+            return !image.isNull() && path == file && modified == fileModified && size == fileSize;
+        }
     };
     mutable CheckedPicture checked_;
     Image takeCheckedOrLoad(const QString& path);
