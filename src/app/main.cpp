@@ -1,12 +1,12 @@
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QTimer>
 #include <unistd.h>
 
 #include "app/log_file.h"
-#include "app/main_window_controller.h"
+#include "app/app_delegate.h"
 
 namespace {
 
@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     startLogging(logFilePath());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonavex"));
+    QApplication::setApplicationVersion(QStringLiteral(TONAVEX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tonavex"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tonavex.svg")));
     if (handedToRunningInstance(photo)) return 0;
@@ -39,18 +40,15 @@ int main(int argc, char** argv) {
 
     EditingState state;
     UserDefaults defaults(UserDefaults::standardPath(QStringLiteral("Tonavex")));
-    MainWindowController windows(state, defaults);
-    QObject::connect(&server, &QLocalServer::newConnection, &windows, [&server, &windows] {
+    AppDelegate delegate(state, defaults);
+    QObject::connect(&server, &QLocalServer::newConnection, &delegate, [&server, &delegate] {
         QLocalSocket* peer = server.nextPendingConnection();
-        QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, &windows] {
-            windows.openFromOutside(QString::fromUtf8(peer->readLine()).trimmed());
+        QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, &delegate] {
+            delegate.openFromOutside(QString::fromUtf8(peer->readLine()).trimmed());
             peer->disconnectFromServer();
         });
         QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
     });
-    if (photo.isEmpty())
-        windows.initSetup();
-    else
-        QTimer::singleShot(0, &windows, [&windows, photo] { windows.openFromOutside(photo); });
+    delegate.applicationDidFinishLaunching(photo);
     return app.exec();
 }

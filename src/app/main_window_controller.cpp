@@ -17,37 +17,34 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include "app/feedback_and_rating.h"
 #include "app/first_run.h"
 #include "app/menu_bar.h"
+#include "app/service_addresses.h"
 #include "app/window_geometry.h"
 #include "editor/main_screen_view_controller.h"
 #include "editor/trash.h"
 #include "imaging/image_file_service.h"
 #include "model/notification_center.h"
 #include "widgets/file_drop.h"
+#include "widgets/window_drag.h"
 
 namespace {
 
 const QString kTipsScheme = QStringLiteral("tonavex-tips");
-// Addresses are settings with these defaults, never fixed in code.
-const QString kSupportPageKey = QStringLiteral("SupportPageURL");
-const QString kWebSiteKey = QStringLiteral("MakerWebSiteURL");
-const QString kSupportPage = QStringLiteral("https://www.tonavex.app/support/");
-const QString kWebSite = QStringLiteral("https://www.tonavex.app/");
 
-QString setting(const UserDefaults& defaults, const QString& key, const QString& fallback) {
-    const QString value = defaults.value(key).toString();
-    return value.startsWith(QLatin1String("https://")) ? value : fallback;
-}
-
-// The main window asks the editor before it closes.
+// The main window asks the editor before it closes; closing it ends the program.
 class EditorWindow : public QMainWindow {
 public:
     MainScreenViewController* editor = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        if (editor && !editor->windowShouldClose()) event->ignore();
+        if (editor && !editor->windowShouldClose()) {
+            event->ignore();
+            return;
+        }
+        qInfo().noquote() << QStringLiteral("closing Window Class %1").arg(QLatin1String(metaObject()->className()));
     }
 };
 
@@ -56,7 +53,11 @@ class LoadImageWindow : public QWidget {
 public:
     std::function<void(const QString&)> dropped;
 
-    LoadImageWindow() { setAcceptDrops(true); }
+    LoadImageWindow() {
+        setAcceptDrops(true);
+        setWindowFlag(Qt::FramelessWindowHint);
+        new WindowDrag(this, this);
+    }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override {
@@ -72,26 +73,32 @@ protected:
 
 }  // namespace
 
-MainWindowController::MainWindowController(EditingState& state, UserDefaults& defaults)
+MainWindowController::MainWindowController(EditingState& state, UserDefaults& defaults, std::function<bool()> isInternetAvailable)
     : state_(state), defaults_(defaults) {
-    markFirstLaunch(defaults_);
-    state_.arraySelectedImagesToProcess.clear();
     auto* window = new EditorWindow;
     window->setWindowTitle(QStringLiteral("Tonavex"));
-    editor_ = new MainScreenViewController(state_, defaults_, window);
+    editor_ = new MainScreenViewController(state_, defaults_, window);  // installed with the first photo
     window->editor = editor_;
-    window->setCentralWidget(editor_);
     window->setMinimumSize(1100, 700);
-    buildMenuBar(window->menuBar(), [this] {
-        QDesktopServices::openUrl(QUrl(setting(defaults_, kSupportPageKey, kSupportPage)));
+    const QList<QAction*> saves = buildMenuBar(window->menuBar(), [this] {
+        QDesktopServices::openUrl(ServiceAddresses::from(defaults_).supportPage);
     });
+    connect(editor_, &MainScreenViewController::previewReady, this, [this, saves] {
+        for (QAction* save : saves) save->setEnabled(state_.selectedImageFile.has_value());
+    });
+    new FeedbackAndRating(editor_, defaults_, std::move(isInternetAvailable),
+                          [](const QUrl& url) { return QDesktopServices::openUrl(url); });
     main_ = window;
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("notificationShowTips"),
-                                                    [this](const NotificationCenter::Notification&) { showTipsScreen(); });
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("notificationOpenPhotoFromMenuTapped"),
-                                                    [this](const NotificationCenter::Notification&) {
-                                                        if (!isImageLoadedOnce_) btnLoadImageTapped();
-                                                    });
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("notificationShowTips"),
+                       [this](const NotificationCenter::Notification&) { showTipsScreen(); });
+    // Until the editor is installed the menu's commands are this window's.
+    center.addObserver(this, QStringLiteral("notificationOpenPhotoFromMenuTapped"), [this](const NotificationCenter::Notification&) {
+        if (!isEditorInstalled_) btnLoadImageTapped();
+    });
+    center.addObserver(this, QStringLiteral("notificationClosePhotoFromMenuTapped"), [this](const NotificationCenter::Notification&) {
+        if (!isEditorInstalled_ && loadWindow_) loadWindow_->close();
+    });
 }
 
 MainWindowController::~MainWindowController() {
@@ -141,7 +148,7 @@ void MainWindowController::elementClicked() {
     setupAndShowLoadImageWindow();
 }
 
-void MainWindowController::FennowaylinkClicked() { QDesktopServices::openUrl(QUrl(setting(defaults_, kWebSiteKey, kWebSite))); }
+void MainWindowController::FennowaylinkClicked() { QDesktopServices::openUrl(ServiceAddresses::from(defaults_).webSite); }
 
 void MainWindowController::setupAndShowLoadImageWindow() {
     if (!loadWindow_) {
@@ -223,7 +230,17 @@ void MainWindowController::openFromOutside(const QString& path) {
 
 void MainWindowController::setupAndShowMainScreen() {
     main_->setGeometry(mainWindowFrame(QGuiApplication::primaryScreen()->availableGeometry()));
+    changeViewController();
     main_->show();
     main_->raise();
     main_->activateWindow();
+}
+
+void MainWindowController::changeViewController() {
+    if (isEditorInstalled_) return;
+    isEditorInstalled_ = true;
+    main_->setCentralWidget(editor_);
+    NotificationCenter::defaultCenter().postNotificationName(
+        QStringLiteral("notificationSetupHeader"),
+        QVariantMap{{QStringLiteral("WINDOW_OBJECT"), QVariant::fromValue<QObject*>(main_.data())}});
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 
 #include "editor/editing_state.h"
 #include "model/user_defaults.h"
@@ -16,7 +17,7 @@ class MainScreenViewController;
 class MainWindowController : public QObject {
     Q_OBJECT
 public:
-    MainWindowController(EditingState& state, UserDefaults& defaults);
+    MainWindowController(EditingState& state, UserDefaults& defaults, std::function<bool()> isInternetAvailable);
     ~MainWindowController() override;
 
     void initSetup();
@@ -31,7 +32,10 @@ public:
     // an empty path only brings the program's window to the front.
     void openFromOutside(const QString& path);
     void setupAndShowMainScreen();
+    // Installs the editor in the main window and gives the window the editor's title bar.
+    void changeViewController();
 
+    MainScreenViewController* editor() const { return editor_; }
     QWidget* loadImageWindow() const { return loadWindow_; }
     QDialog* tipsWindow() const { return tips_; }
     QMainWindow* mainWindow() const { return main_; }
@@ -44,4 +48,5 @@ private:
     QPointer<QWidget> loadWindow_;
     QPointer<QDialog> tips_;
     bool isImageLoadedOnce_ = false;
+    bool isEditorInstalled_ = false;
 };

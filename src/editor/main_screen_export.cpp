@@ -165,7 +165,10 @@ bool MainScreenViewController::saveEnhancedImageInDirectoryPath(const QString& p
     } else {
         showAlertWithTitle(kCantSave, QStringLiteral("\n Access denied to destination folder"));
     }
-    if (isExportingWithAddingNewImage_) processNewlyAddedImageAfterOldExport();
+    if (isExportingWithAddingNewImage_)
+        processNewlyAddedImageAfterOldExport();
+    else if (written)
+        emit exportWritten();
     return written;
 }
 

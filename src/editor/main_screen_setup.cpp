@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QSlider>
 #include <QToolButton>
@@ -127,12 +128,22 @@ void MainScreenViewController::loadView() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("notificationSpliviewPositionMoved"),
                        [this](const NotificationCenter::Notification& n) { splitViewPositionChanged(n.object.toDouble()); });
-    center.addObserver(this, QStringLiteral("notificationOpenPhotoFromMenuTapped"),
-                       [this](const NotificationCenter::Notification&) { btnAddPhotoTapped(); });
-    center.addObserver(this, QStringLiteral("notificationClosePhotoFromMenuTapped"),
-                       [this](const NotificationCenter::Notification&) { btnCloseWindowTapped(); });
-    center.addObserver(this, QStringLiteral("notificationSavePhotoFromMenuTapped"),
-                       [this](const NotificationCenter::Notification&) { btnExportImageTapped(); });
+    // The menu's commands are the editor's once it is on screen (the load-image window's before).
+    center.addObserver(this, QStringLiteral("notificationOpenPhotoFromMenuTapped"), [this](const NotificationCenter::Notification&) {
+        if (isVisible()) btnAddPhotoTapped();
+    });
+    center.addObserver(this, QStringLiteral("notificationClosePhotoFromMenuTapped"), [this](const NotificationCenter::Notification&) {
+        if (isVisible()) btnCloseWindowTapped();
+    });
+    center.addObserver(this, QStringLiteral("notificationSavePhotoFromMenuTapped"), [this](const NotificationCenter::Notification&) {
+        if (isVisible()) btnExportImageTapped();
+    });
+    center.addObserver(this, QStringLiteral("notificationSetupHeader"), [this](const NotificationCenter::Notification& n) {
+        if (auto* window = qobject_cast<QMainWindow*>(n.object.toMap().value(QStringLiteral("WINDOW_OBJECT")).value<QObject*>()))
+            setupTitleBarViewForWindow(window);
+    });
+    center.addObserver(this, QStringLiteral("notificationSubmitFeedback"),
+                       [this](const NotificationCenter::Notification&) { handleSubmitFeedBack(); });
     center.addObserver(this, QStringLiteral("notificationLoadInitialImage"), [this](const NotificationCenter::Notification& n) {
         const QString path = n.object.toString();
         QTimer::singleShot(100, this, [this, path] { updateSelectedImageToBeFilteredWithPath(path); });

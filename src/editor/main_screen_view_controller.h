@@ -19,6 +19,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMainWindow;
 class QProgressBar;
 class QPushButton;
 class QSlider;
@@ -102,6 +103,11 @@ public:
     void btnCloseWindowTapped();
     void btnMinimizeWindowTapped();
     void btnZoomWindowTapped();
+    // The program's window: the editor's title bar with its own window buttons
+    // replaces the system's (main_screen_title_bar.cpp).
+    void setupTitleBarViewForWindow(QMainWindow* window);
+    // The feedback service has the user's report.
+    void handleSubmitFeedBack();
     const Image& lastExportedImage() const { return lastExportedImage_; }
     bool isExportingPhoto() const { return isExportingPhoto_; }
 
@@ -153,6 +159,11 @@ public:
 signals:
     // A preview run completed and its result is composed (or it failed).
     void previewReady();
+    // The user asked for the feedback form, or to rate the program.
+    void feedbackRequested();
+    void rateRequested();
+    // An export the user asked for was written (not one on the way to another photo).
+    void exportWritten();
 
 protected:
     // The whole editor is a drop target too (without a highlight).
