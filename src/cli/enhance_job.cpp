@@ -5,11 +5,8 @@
 #include "editor/export_formats.h"
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
-#include "imaging/image_orientation.h"
 #include "imaging/utils.h"
 #include "model/photo_file.h"
-
-using namespace ImageProperty;
 
 std::optional<OutputFormat> formatNamed(const QString& nameOrExtension) {
     const QString n = nameOrExtension.toLower();
@@ -31,9 +28,7 @@ QString runEnhanceJob(const EnhanceJob& job) {
     if (hdr.isNull()) return QStringLiteral("the HDR step failed");
     const Image result = Utils::sharedUtils().customEnhanceImageWithPresetObject(hdr, QString(), QString(), s.enhanceSettings());
     if (result.isNull()) return QStringLiteral("the adjustments failed");
-    const int orientation = file.metaInfoDict.value(kOrientation).toInt();
-    const Raster stored = ImageOrientation::RotateWithEXIF(Utils::sharedUtils().getCgiImageRef(result), orientation);
-    if (!ImageFileService::writeRaster(job.output, job.format.typeIdentifier, stored, exportProperties(job.format.typeIdentifier, file.metaInfoDict, job.quality)))
+    if (!writeLikeOpened(job.output, job.format.typeIdentifier, result, file.metaInfoDict, job.quality))
         return QStringLiteral("cannot write %1").arg(job.output);
     return {};
 }

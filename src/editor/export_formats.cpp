@@ -1,6 +1,8 @@
 #include "editor/export_formats.h"
 
 #include "imaging/image_file_service.h"
+#include "imaging/image_orientation.h"
+#include "imaging/utils.h"
 
 namespace {
 
@@ -51,4 +53,11 @@ ImageProperties exportProperties(const QString& type, const ImageProperties& ope
         properties.insert(kTIFFDictionary, tiff);
     }
     return properties;
+}
+
+bool writeLikeOpened(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
+                     double jpegQuality) {
+    const int orientation = opened.value(ImageProperty::kOrientation).toInt();
+    const Raster stored = ImageOrientation::RotateWithEXIF(Utils::sharedUtils().getCgiImageRef(upright), orientation);
+    return ImageFileService::writeRaster(path, type, stored, exportProperties(type, opened, jpegQuality));
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "imaging/image.h"
 #include "imaging/image_properties.h"
 
 // The formats the export offers, the opened file's own first.
@@ -18,3 +19,7 @@ QString exportTypeFor(const QString& key);
 // The properties written: the opened file's, plus the type's encoder options.
 ImageProperties exportProperties(const QString& type, const ImageProperties& opened, double jpegQuality);
 bool showsQuality(const QString& key);
+// Writes an upright picture made from the opened file as that file is stored:
+// turned back by its orientation, with its properties and the type's options.
+bool writeLikeOpened(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
+                     double jpegQuality);

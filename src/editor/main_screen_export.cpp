@@ -151,15 +151,11 @@ bool MainScreenViewController::saveEnhancedImageInDirectoryPath(const QString& p
         result = Utils::sharedUtils().scaleImage(source, target);
     }
     const QString key = fileTypeToExportImage_.isEmpty() ? file.fileExtension.toLower() : fileTypeToExportImage_;
-    Raster raster = Utils::sharedUtils().getCgiImageRef(result);
-    if (!file.metaInfoDict.isEmpty()) {
-        const int orientation = file.metaInfoDict.value(ImageProperty::kOrientation).toInt();
-        qInfo().noquote() << QString::asprintf("Image orentation : %d", orientation);
-        raster = ImageOrientation::RotateWithEXIF(raster, orientation);
-    }
+    if (!file.metaInfoDict.isEmpty())
+        qInfo().noquote() << QString::asprintf("Image orentation : %d", file.metaInfoDict.value(ImageProperty::kOrientation).toInt());
     const QString type = exportTypeFor(key);
     // Success is what the writer reports: an earlier file at the path proves nothing.
-    const bool written = ImageFileService::writeRaster(path, type, raster, exportProperties(type, file.metaInfoDict, exportQuality_));
+    const bool written = writeLikeOpened(path, type, result, file.metaInfoDict, exportQuality_);
     if (written) {
         showProgressBarCompleted();
     } else {

@@ -44,7 +44,7 @@ void MainScreenViewController::btnAddPhotoTapped() {
 }
 
 void MainScreenViewController::dragEnterEvent(QDragEnterEvent* event) {
-    if (isRunningAlgorithm_ || droppedImagePaths(event->mimeData()).isEmpty()) {
+    if (isExtension() || isRunningAlgorithm_ || droppedImagePaths(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
@@ -92,6 +92,7 @@ void MainScreenViewController::updateSelectedImageToBeFilteredWithPath(const QSt
         showAlertWithTitle(QStringLiteral("Can't open image file"), QStringLiteral(" File format not suppored"));
         return;
     }
+    if (isExtension()) qInfo().noquote() << "showNewImageProgressBar:";
     showNewImageProgressBar();
     QTimer::singleShot(300, this, [this, path] { processNewAddedImageFromPath(path); });
 }

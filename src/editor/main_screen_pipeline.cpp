@@ -16,6 +16,7 @@
 #include "widgets/preview_canvas.h"
 
 void MainScreenViewController::enhanceImageWithSliderValue(qint64 sliderValue, bool isChangedHDR) {
+    if (isExtension()) qInfo().noquote() << "enhanceImageWithSliderValue !!";
     if (isRunningAlgorithm_) return;
     const qint64 sigma = sliderValue / 10;
     if (state_.pixelsProcessRate == 0 || isExportingPhoto_)
@@ -106,7 +107,7 @@ void MainScreenViewController::originalPhotoToExportEnhancingCompletedOutputImag
 void MainScreenViewController::seletedPhotoToBeFilteredIsChanged() {
     if (!state_.selectedImageFileToProccessing) return;
     if (ImageFileService::bitmapRepresentations(state_.selectedImageFileToProccessing->filePath).isEmpty()) return;
-    setImageInfoAtBottm();
+    if (!isExtension()) setImageInfoAtBottm();
     enhanceImageWithSliderValue(qint64(sigma_), true);
 }
 
@@ -137,7 +138,9 @@ void MainScreenViewController::setControlsEnabled(bool enabled) {
                                                       modeButtons_[1], modeButtons_[2], sliderZoom_, settingsSidebar_,
                                                       presetsPanel_})
         w->setEnabled(enabled);
-    canvas_->setAcceptDrops(enabled);
+    canvas_->setAcceptDrops(enabled && !isExtension());
+    // Inside a host the whole editor takes no input while a run lasts.
+    if (isExtension()) setEnabled(enabled);
 }
 
 void MainScreenViewController::disableActionsInRunningMode() {
@@ -158,6 +161,7 @@ void MainScreenViewController::enableActionsAfterPreviewSetup() {
     txtZoomLevel_->setVisible(true);
     sliderZoom_->setVisible(true);
     setControlsEnabled(true);
+    if (isExtension()) lblFileInfo_->setVisible(true);
     history_.refreshButtons();
     btnPreviousStep_->setEnabled(history_.buttons().undo);
     btnNextStep_->setEnabled(history_.buttons().redo);

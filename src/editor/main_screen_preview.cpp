@@ -37,7 +37,9 @@ QSizeF MainScreenViewController::containerSize() const {
     return style_ == PreviewGeometry::Dual ? QSizeF(area.width() / 2 - 1, area.height()) : QSizeF(area.size());
 }
 
-QString MainScreenViewController::zoomText() const { return QString::asprintf("Zoom: %.0f %%", zoom_ * 100.0); }
+QString MainScreenViewController::zoomText() const {
+    return QString::asprintf(isExtension() ? "%.0f %%" : "Zoom: %.0f %%", zoom_ * 100.0);
+}
 bool MainScreenViewController::zoomInEnabled() const { return btnZoomIn_->isEnabled(); }
 bool MainScreenViewController::zoomOutEnabled() const { return btnZoomOut_->isEnabled(); }
 
@@ -255,6 +257,7 @@ void MainScreenViewController::mouseUp() {
 }
 
 void MainScreenViewController::windowDidResize() {
+    if (isExtension()) qInfo().noquote() << "windowDidResize !!";
     progressBar_->setGeometry(0, 0, canvas_->width(), 3);
     if (inputOriginalImage_.isNull() || isRunningAlgorithm_) {
         publishPicture();
@@ -267,8 +270,9 @@ void MainScreenViewController::windowDidResize() {
 }
 
 void MainScreenViewController::windowDidEndLiveResize() {
+    if (isExtension()) qInfo().noquote() << "Window resized";
     if (inputOriginalImage_.isNull()) return;
-    qInfo().noquote() << "Window resized !!";
+    if (!isExtension()) qInfo().noquote() << "Window resized !!";
     isResizingWindow_ = false;
     isPreviewSizeChangingBeforeCallingAlgo_ = true;
     scalePreviewToUpdatedSize();

@@ -47,10 +47,12 @@ void paintPanel(QWidget* panel, const QColor& colour) {
 
 }  // namespace
 
-MainScreenViewController::MainScreenViewController(EditingState& state, UserDefaults& defaults, QWidget* parent)
+MainScreenViewController::MainScreenViewController(EditingState& state, UserDefaults& defaults, QWidget* parent,
+                                                   Variant variant)
     : QWidget(parent),
       state_(state),
       defaults_(defaults),
+      variant_(variant),
       presets_(defaults, [this](const HdrSettingObject& preset) { return renderPresetThumbnail(preset, imgThumbnail_); }) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &MainScreenViewController::performHdrOperation);
@@ -60,7 +62,7 @@ MainScreenViewController::MainScreenViewController(EditingState& state, UserDefa
     connect(&progressTimer_, &QTimer::timeout, this, &MainScreenViewController::updateProgress);
     loadingTimer_.setInterval(100);
     connect(&loadingTimer_, &QTimer::timeout, this, &MainScreenViewController::updateNIProgress);
-    setAcceptDrops(true);
+    setAcceptDrops(!isExtension());
     loadView();
     // One-time costs (OpenCV's tables, the first engine run) are paid here,
     // not by the user's first slider change; the rate also serves the first run.
@@ -116,18 +118,26 @@ void MainScreenViewController::loadView() {
     connect(canvas_, &PreviewCanvas::released, this, &MainScreenViewController::mouseUp);
     connect(canvas_, &PreviewCanvas::wheel, this, &MainScreenViewController::scrollWheel);
     connect(canvas_, &PreviewCanvas::resized, this, &MainScreenViewController::windowDidResize);
+    canvas_->setAcceptDrops(!isExtension());  // a drop must not replace the host's photo
     connect(canvas_, &PreviewCanvas::filesDropped, this, [this](const QStringList& paths) {
+        if (isExtension()) return;
         for (const QString& path : paths) photoDraggedWithPath(path);
     });
     connect(canvas_, &PreviewCanvas::dividerMoved, this, [](double position) {
         NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("notificationSpliviewPositionMoved"), position);
     });
 
+    if (isExtension()) return;  // set up when the host starts the edit
     initialSetupView();
     setupAdjustParamView();
+    registerForNotifications();
+}
+
+void MainScreenViewController::registerForNotifications() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("notificationSpliviewPositionMoved"),
                        [this](const NotificationCenter::Notification& n) { splitViewPositionChanged(n.object.toDouble()); });
+    if (isExtension()) return;  // no menus, title bar, feedback or first photo there
     // The menu's commands are the editor's once it is on screen (the load-image window's before).
     center.addObserver(this, QStringLiteral("notificationOpenPhotoFromMenuTapped"), [this](const NotificationCenter::Notification&) {
         if (isVisible()) btnAddPhotoTapped();
@@ -159,7 +169,10 @@ void MainScreenViewController::buildBottomBar() {
     btnAddPhoto_ = toolButton(bottomBar_, "open", "Open Image");
     btnExport_ = toolButton(bottomBar_, "export", "Save");
     btnShareService_ = toolButton(bottomBar_, "share", "Share");
-    for (QToolButton* b : {btnAddPhoto_, btnExport_, btnShareService_}) bar->addWidget(b);
+    for (QToolButton* b : {btnAddPhoto_, btnExport_, btnShareService_}) {
+        bar->addWidget(b);
+        b->setVisible(!isExtension());
+    }
     bar->addStretch(1);
     const char* modes[3][2] = {{"single", "Single Mode"}, {"split", "Split Mode"}, {"dual", "Dual Mode"}};
     for (int style = 0; style < 3; ++style) {
@@ -175,8 +188,11 @@ void MainScreenViewController::buildBottomBar() {
     sliderZoom_->setFixedWidth(140);
     btnZoomIn_ = toolButton(bottomBar_, "zoom-in", "Zoom In");
     txtZoomLevel_ = new QLabel(bottomBar_);
+    txtZoomLevel_->setObjectName(QStringLiteral("txtZoomLevel"));
     txtZoomLevel_->setMinimumWidth(96);
     for (QWidget* w : std::initializer_list<QWidget*>{btnZoomOut_, sliderZoom_, btnZoomIn_, txtZoomLevel_}) bar->addWidget(w);
+    btnZoomIn_->setVisible(!isExtension());
+    btnZoomOut_->setVisible(!isExtension());
     bar->addSpacing(24);
     btnPreviousStep_ = toolButton(bottomBar_, "undo", "Undo (Ctrl+Z)");
     btnNextStep_ = toolButton(bottomBar_, "redo", "Redo (Ctrl+Shift+Z)");
@@ -250,6 +266,7 @@ void MainScreenViewController::buildPresetsPanel() {
     btnHdrPresets_->setText(QStringLiteral("HDR Presets"));
     btnHdrPresets_->setToolTip(QStringLiteral("Hdr Presets"));
     btnUsersPresets_ = new QToolButton(presetsPanel_);
+    btnUsersPresets_->setObjectName(QStringLiteral("btnUsersPresets"));
     btnUsersPresets_->setText(QStringLiteral("My Presets"));
     btnUsersPresets_->setToolTip(QStringLiteral("User Presets"));
     for (QToolButton* tab : {btnHdrPresets_, btnUsersPresets_}) {
@@ -259,6 +276,7 @@ void MainScreenViewController::buildPresetsPanel() {
     }
     column->addLayout(tabs);
     presetList_ = new QListWidget(presetsPanel_);
+    presetList_->setObjectName(QStringLiteral("tblPresets"));
     presetList_->setObjectName(QStringLiteral("tablePresets"));
     presetList_->setStyleSheet(QStringLiteral("QListWidget{background:transparent;border:0}"
                                               "QListWidget::item:selected{background:transparent}"));
@@ -289,6 +307,9 @@ void MainScreenViewController::buildPresetsPanel() {
                                                           QStringLiteral("Tonavex presets.json"), QStringLiteral("Presets (*.json)"));
         if (!path.isEmpty()) exportUserPresetsToFile(path);
     });
+    // The extension writes no file of the user's choosing.
+    importPresets->setVisible(!isExtension());
+    exportPresets->setVisible(!isExtension());
     connect(btnHdrPresets_, &QToolButton::clicked, this, [this] { btnPresetModeTapped(0); });
     connect(btnUsersPresets_, &QToolButton::clicked, this, [this] { btnPresetModeTapped(1); });
     connect(btnAddPreset_, &QToolButton::clicked, this, &MainScreenViewController::btnAddPresetTapped);
@@ -302,6 +323,10 @@ void MainScreenViewController::buildPresetsPanel() {
 }
 
 void MainScreenViewController::initialSetupView() {
+    if (isExtension()) {
+        qInfo().noquote() << "initialSetupView";
+        if (window() != this) window()->setWindowTitle(QStringLiteral("ABCCC"));
+    }
     isRunningAlgorithm_ = false;
     style_ = PreviewGeometry::Single;
     zoom_ = 1.0f;
@@ -331,6 +356,10 @@ void MainScreenViewController::setupAdjustParamView() {
                                                       btnNextStep_, btnResetSteps_, modeButtons_[0], modeButtons_[1],
                                                       modeButtons_[2], settingsSidebar_, presetsPanel_})
         w->setEnabled(open);
+    if (isExtension()) {
+        isExportingPhoto_ = false;
+        for (QWidget* w : std::initializer_list<QWidget*>{txtZoomLevel_, sliderZoom_, lblFileInfo_}) w->setVisible(false);
+    }
 }
 
 void MainScreenViewController::addActionToBeMonitored() {

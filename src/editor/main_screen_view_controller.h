@@ -35,7 +35,13 @@ struct SliderSpec;
 class MainScreenViewController : public QWidget {
     Q_OBJECT
 public:
-    MainScreenViewController(EditingState& state, UserDefaults& defaults, QWidget* parent = nullptr);
+    // The application's editor, or the one a host application shows to edit
+    // its one photo: no opening, export, sharing, zoom buttons or window
+    // buttons, and its set-up waits for the host (main_screen_extension.cpp).
+    enum class Variant { Application, Extension };
+
+    MainScreenViewController(EditingState& state, UserDefaults& defaults, QWidget* parent = nullptr,
+                             Variant variant = Variant::Application);
     ~MainScreenViewController() override;
 
     // Intake.
@@ -46,6 +52,17 @@ public:
     void processNewAddedImageFromPath(const QString& path);
     void setImageInfoAtBottm();
     void showAlertWithTitle(const QString& title, const QString& message);
+
+    // The host's side (main_screen_extension.cpp).
+    void startContentEditingWithInput(const QString& fullSizeImagePath);
+    void performInitialViewSetup();
+    void cancelContentEditing();
+    // The full-size render with the current settings, on this thread; no
+    // picture when the photo cannot be read or the engine fails.
+    Image enhanceOriginalImageWithSliderValue(qint64 sliderValue, bool isChangedHDR, bool isChangedCustomFilters);
+    Image applyHDRAlgorithmOnOriginalImageWithSliderValue(qint64 sigma, bool isChangedHDR, bool isChangedCustomFilters);
+    bool isExtension() const { return variant_ == Variant::Extension; }
+    const QString& input() const { return input_; }
 
     // Pipeline.
     void enhanceImageWithSliderValue(qint64 sliderValue, bool isChangedHDR);
@@ -173,6 +190,7 @@ protected:
 private:
     // Set-up (main_screen_setup.cpp).
     void loadView();
+    void registerForNotifications();
     void initialSetupView();
     void buildBottomBar();
     void buildSettingsSidebar();
@@ -231,6 +249,8 @@ private:
 
     EditingState& state_;
     UserDefaults& defaults_;
+    const Variant variant_;
+    QString input_;  // the host's full-size photo
 
     // Pictures.
     Image inputOriginalImage_, imgToBeFilter_, imgThumbnail_, imgPreviewSizeScaled_;

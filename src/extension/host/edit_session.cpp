@@ -1,0 +1,142 @@
+#include "extension/host/edit_session.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include "editor/export_formats.h"
+#include "extension/adjustment_record.h"
+#include "imaging/image_file_service.h"
+#include "imaging/temporary_directory.h"
+#include "imaging/whole_file.h"
+#include "model/photo_file.h"
+
+namespace {
+
+bool isTiff(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+}
+
+}  // namespace
+
+EditSession::EditSession(ContentEditingController* extension, QObject* extensionEvents, HostOptions options)
+    : extension_(extension), options_(std::move(options)), presetPending_(!options_.preset.isEmpty()) {
+    // The extension renders TIFF; any other result is made from it afterwards.
+    renderedPath_ = options_.mode != HostOptions::Mode::InPlace && isTiff(options_.output)
+                        ? options_.output
+                        : temporaryDirectory() + QStringLiteral("/Rendered_%1.tif").arg(QFileInfo(options_.photo).completeBaseName());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->addWidget(extension_->editorView(), 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 0, 12, 0);
+    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* doneButton = new QPushButton(QStringLiteral("Done"), this);
+    doneButton->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(doneButton);
+    column->addLayout(buttons);
+    connect(cancelButton, &QPushButton::clicked, this, &EditSession::cancel);
+    connect(doneButton, &QPushButton::clicked, this, &EditSession::done);
+    connect(extensionEvents, SIGNAL(previewReady()), this, SLOT(previewReady()));
+}
+
+bool EditSession::start() {
+    if (!outputMayBeWritten()) return false;
+    declinePreviousEdit();
+    extension_->startContentEditingWithInput({options_.photo, renderedPath_}, QImage());
+    // The host names its window, whatever the extension called it while setting up.
+    setWindowTitle(QStringLiteral("Tonavex — %1").arg(QFileInfo(options_.photo).fileName()));
+    return true;
+}
+
+bool EditSession::outputMayBeWritten() {
+    if (options_.mayReplaceOutput || !QFileInfo::exists(options_.output)) return true;
+    if (options_.accept) {
+        end(2, QStringLiteral("%1 exists; remove it or name another --output").arg(options_.output));
+        return false;
+    }
+    const auto answer = QMessageBox::question(nullptr, QStringLiteral("Tonavex"),
+                                              QStringLiteral("%1 exists. Replace it with the edited photo?").arg(options_.output));
+    if (answer == QMessageBox::Yes) return true;
+    end(1);
+    return false;
+}
+
+// A record of an earlier edit beside the output is offered to the extension,
+// which starts from the photo as it is whatever the record says.
+void EditSession::declinePreviousEdit() {
+    if (options_.adjustment.isEmpty()) return;
+    QFile file(options_.adjustment);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const std::optional<AdjustmentData> previous = AdjustmentRecord::fromJson(file.read(1 << 20));
+    if (previous && !extension_->canHandleAdjustmentData(*previous))
+        qInfo().noquote() << "The earlier edit's record is not resumed; editing starts from the photo.";
+}
+
+void EditSession::previewReady() {
+    if (!options_.accept || ended_) return;
+    if (presetPending_) {
+        presetPending_ = false;
+        if (!extension_->selectPresetNamed(options_.preset)) end(2, QStringLiteral("no preset named \"%1\"").arg(options_.preset));
+        return;  // the preset's own run ends with the next preview
+    }
+    done();
+}
+
+void EditSession::done() {
+    if (ended_) return;
+    QString failure;
+    extension_->finishContentEditingWithCompletionHandler(
+        [this, &failure](const ContentEditingOutput& output) { failure = deliver(output); });
+    end(failure.isEmpty() ? 0 : 2, failure);
+}
+
+QString EditSession::deliver(const ContentEditingOutput& output) {
+    if (!output.error.isEmpty()) return output.error;
+    if (output.renderedContentPath != options_.output) {
+        const Image rendered = ImageFileService::load(output.renderedContentPath);
+        QFile::remove(output.renderedContentPath);
+        const PhotoFile source = PhotoFile::initWithFileUrl(options_.photo);
+        const QString type = exportTypeFor(QFileInfo(options_.output).suffix());
+        if (rendered.isNull() || !writeLikeOpened(options_.output, type, rendered, source.metaInfoDict, 0.9))
+            return QStringLiteral("cannot write %1").arg(options_.output);
+    }
+    if (!options_.adjustment.isEmpty() && !writeWholeFile(options_.adjustment, AdjustmentRecord::toJson(output.adjustmentData)))
+        return QStringLiteral("cannot write %1").arg(options_.adjustment);
+    return {};
+}
+
+void EditSession::cancel() {
+    if (ended_) return;
+    if (extension_->shouldShowCancelConfirmation() && !options_.accept &&
+        QMessageBox::question(this, QStringLiteral("Tonavex"), QStringLiteral("Discard your changes to this photo?"),
+                              QMessageBox::Discard | QMessageBox::Cancel) != QMessageBox::Discard)
+        return;
+    extension_->cancelContentEditing();
+    end(1);
+}
+
+void EditSession::closeEvent(QCloseEvent* event) {
+    if (!ended_) {
+        event->ignore();
+        cancel();
+    }
+}
+
+void EditSession::end(int code, const QString& message) {
+    ended_ = true;
+    if (!message.isEmpty()) {
+        qCritical().noquote() << "tonavex-edit:" << message;
+        if (!options_.accept) QMessageBox::warning(isVisible() ? this : nullptr, QStringLiteral("Tonavex"), message);
+    }
+    emit finished(code);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+#include "extension/content_editing.h"
+#include "extension/host/host_options.h"
+
+class QCloseEvent;
+
+// One edit of one photo by the extension, in a window with Done and Cancel.
+// It ends with finished(code): 0 the result was written, 1 the user
+// cancelled (nothing written), 2 the edit failed (nothing written).
+class EditSession : public QWidget {
+    Q_OBJECT
+public:
+    EditSession(ContentEditingController* extension, QObject* extensionEvents, HostOptions options);
+
+    // Starts the edit; false (with finished() already sent) when it cannot.
+    bool start();
+    void done();
+    void cancel();
+
+signals:
+    void finished(int code);
+
+private slots:
+    void previewReady();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool outputMayBeWritten();
+    void declinePreviousEdit();
+    QString deliver(const ContentEditingOutput& output);
+    void end(int code, const QString& message = {});
+
+    ContentEditingController* extension_;
+    HostOptions options_;
+    QString renderedPath_;
+    bool presetPending_;
+    bool ended_ = false;
+};

@@ -1,0 +1,61 @@
+#include "extension/host/host_options.h"
+
+#include <QFileInfo>
+
+std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments) {
+    HostOptions options;
+    QStringList paths;
+    bool inPlace = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        const auto value = [&](QString& into) {
+            if (i + 1 >= arguments.size()) return false;
+            into = arguments[++i];
+            return true;
+        };
+        if (a == QLatin1String("--output")) {
+            if (!value(options.output)) return QStringLiteral("--output needs a file");
+        } else if (a == QLatin1String("--adjustment")) {
+            if (!value(options.adjustment)) return QStringLiteral("--adjustment needs a file");
+        } else if (a == QLatin1String("--preset")) {
+            if (!value(options.preset)) return QStringLiteral("--preset needs a name");
+        } else if (a == QLatin1String("--accept")) {
+            options.accept = true;
+        } else if (a == QLatin1String("--in-place")) {
+            inPlace = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return QStringLiteral("unknown option %1").arg(a);
+        } else {
+            paths << a;
+        }
+    }
+    if (paths.isEmpty() || paths.size() > 2) return QStringLiteral("name one photo (or IN and OUT)");
+    options.photo = QFileInfo(paths[0]).absoluteFilePath();
+    if (inPlace) {
+        if (paths.size() != 1 || !options.output.isEmpty()) return QStringLiteral("--in-place takes one photo and no --output");
+        options.mode = HostOptions::Mode::InPlace;
+        options.output = options.photo;
+        options.mayReplaceOutput = true;
+    } else if (paths.size() == 2) {
+        if (!options.output.isEmpty()) return QStringLiteral("name the output once");
+        options.mode = HostOptions::Mode::InOut;
+        options.output = QFileInfo(paths[1]).absoluteFilePath();
+        options.mayReplaceOutput = true;
+    } else {
+        if (options.output.isEmpty()) options.output = defaultOutputFor(options.photo);
+        if (options.adjustment.isEmpty()) options.adjustment = adjustmentPathFor(options.output);
+    }
+    if (options.output == options.photo && options.mode != HostOptions::Mode::InPlace)
+        return QStringLiteral("the output would replace the photo; use --in-place for that");
+    return options;
+}
+
+QString defaultOutputFor(const QString& photo) {
+    const QFileInfo info(photo);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_tonavex.tif");
+}
+
+QString adjustmentPathFor(const QString& output) {
+    const QFileInfo info(output);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".adjustment.json");
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <variant>
+
+// What `tonavex-edit` was asked to do.
+struct HostOptions {
+    enum class Mode {
+        Edit,     // PHOTO: the result beside it as a TIFF, with the adjustment record
+        InPlace,  // --in-place PHOTO: the result over PHOTO, in its format, with its metadata
+        InOut,    // IN OUT: the result to OUT (in OUT's format), IN untouched
+    };
+    Mode mode = Mode::Edit;
+    QString photo;
+    QString output;
+    QString adjustment;  // empty: no record
+    bool accept = false;  // finish by itself once the first preview is in place
+    QString preset;
+    // The output may replace a file already there (the caller named it for that).
+    bool mayReplaceOutput = false;
+};
+
+inline const char* const kHostUsage =
+    "usage: tonavex-edit PHOTO [--output FILE] [--adjustment FILE] [--preset NAME] [--accept]\n"
+    "       tonavex-edit --in-place PHOTO [--preset NAME] [--accept]\n"
+    "       tonavex-edit IN OUT [--preset NAME] [--accept]";
+
+// The options, or what is wrong with them.
+std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments);
+
+// "<dir>/<name>_tonavex.tif" beside the photo.
+QString defaultOutputFor(const QString& photo);
+// The record beside the output: "<output without .tif>.adjustment.json".
+QString adjustmentPathFor(const QString& output);

@@ -1,0 +1,48 @@
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPluginLoader>
+#include <QScreen>
+#include <cstdio>
+
+#include "extension/host/edit_session.h"
+
+namespace {
+
+// Beside this program in a build, in the library folder once installed.
+QString extensionPath() {
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/TonavexExtension.so");
+    return QFileInfo::exists(beside) ? beside : QStringLiteral(TONAVEX_EXTENSION_DIR "/TonavexExtension.so");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TonavexExtension"));
+    const auto parsed = parseHostOptions(QApplication::arguments().mid(1));
+    if (const QString* error = std::get_if<QString>(&parsed)) {
+        std::fprintf(stderr, "tonavex-edit: %s\n%s\n", qPrintable(*error), kHostUsage);
+        return 2;
+    }
+    const HostOptions& options = std::get<HostOptions>(parsed);
+    QPluginLoader loader(extensionPath());
+    QObject* plugin = loader.instance();
+    auto* extension = qobject_cast<ContentEditingController*>(plugin);
+    if (!extension) {
+        std::fprintf(stderr, "tonavex-edit: cannot load the extension: %s\n", qPrintable(loader.errorString()));
+        return 2;
+    }
+    EditSession session(extension, plugin, options);
+    int code = 0;
+    QObject::connect(&session, &EditSession::finished, &app, [&code](int c) {
+        code = c;
+        QCoreApplication::exit(c);
+    });
+    if (!session.start()) return code;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    session.resize(std::max(1100, screen.width() * 4 / 5), std::max(700, screen.height() * 4 / 5));
+    session.show();
+    app.exec();
+    return code;
+}
