@@ -51,5 +51,16 @@ public:
     virtual bool selectPresetNamed(const QString& name) = 0;
 };
 
+// What a plug-in offers: a new controller for every edit, a QObject that
+// implements ContentEditingController and signals previewReady() whenever a
+// preview is in place.
+class ContentEditingExtension {
+public:
+    virtual ~ContentEditingExtension() = default;
+    virtual QObject* createContentEditingController(QObject* parent) = 0;
+};
+
 #define ContentEditingController_iid "app.tonavex.ContentEditingController/1.0"
 Q_DECLARE_INTERFACE(ContentEditingController, ContentEditingController_iid)
+#define ContentEditingExtension_iid "app.tonavex.ContentEditingExtension/1.0"
+Q_DECLARE_INTERFACE(ContentEditingExtension, ContentEditingExtension_iid)

@@ -9,7 +9,8 @@
 #include "imaging/image_file_service.h"
 #include "imaging/utils.h"
 
-TonavexExtension::TonavexExtension() : defaults_(UserDefaults::standardPath(QStringLiteral("TonavexExtension"))) {}
+TonavexExtension::TonavexExtension(QObject* parent)
+    : QObject(parent), defaults_(UserDefaults::standardPath(QStringLiteral("TonavexExtension"))) {}
 
 // The host owns the view once it placed it in a window; otherwise it is ours.
 TonavexExtension::~TonavexExtension() {

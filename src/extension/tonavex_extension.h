@@ -14,10 +14,9 @@ class MainScreenViewController;
 // keeps its own per-user defaults, apart from the application's.
 class TonavexExtension : public QObject, public ContentEditingController {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID ContentEditingController_iid FILE "tonavex_extension.json")
     Q_INTERFACES(ContentEditingController)
 public:
-    TonavexExtension();
+    explicit TonavexExtension(QObject* parent);
     ~TonavexExtension() override;
 
     QWidget* editorView() override;
@@ -40,4 +39,13 @@ private:
     UserDefaults defaults_;
     QPointer<MainScreenViewController> editor_;
     ContentEditingInput input_;
+};
+
+// The plug-in's entry: one TonavexExtension per edit.
+class TonavexExtensionPlugin : public QObject, public ContentEditingExtension {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID ContentEditingExtension_iid FILE "tonavex_extension.json")
+    Q_INTERFACES(ContentEditingExtension)
+public:
+    QObject* createContentEditingController(QObject* parent) override { return new TonavexExtension(parent); }
 };

@@ -32,6 +32,10 @@ EditSession::EditSession(ContentEditingController* extension, QObject* extension
     renderedPath_ = options_.mode != HostOptions::Mode::InPlace && isTiff(options_.output)
                         ? options_.output
                         : temporaryDirectory() + QStringLiteral("/Rendered_%1.tif").arg(QFileInfo(options_.photo).completeBaseName());
+    setAutoFillBackground(true);  // the button row in the editor's colours
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(36, 33, 31));
+    setPalette(colours);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 8);
     column->addWidget(extension_->editorView(), 1);

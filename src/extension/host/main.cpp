@@ -27,13 +27,14 @@ int main(int argc, char** argv) {
     }
     const HostOptions& options = std::get<HostOptions>(parsed);
     QPluginLoader loader(extensionPath());
-    QObject* plugin = loader.instance();
-    auto* extension = qobject_cast<ContentEditingController*>(plugin);
+    auto* plugin = qobject_cast<ContentEditingExtension*>(loader.instance());
+    QObject* controller = plugin ? plugin->createContentEditingController(&app) : nullptr;
+    auto* extension = qobject_cast<ContentEditingController*>(controller);
     if (!extension) {
         std::fprintf(stderr, "tonavex-edit: cannot load the extension: %s\n", qPrintable(loader.errorString()));
         return 2;
     }
-    EditSession session(extension, plugin, options);
+    EditSession session(extension, controller, options);
     int code = 0;
     QObject::connect(&session, &EditSession::finished, &app, [&code](int c) {
         code = c;

@@ -1,0 +1,187 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPluginLoader>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <opencv2/core.hpp>
+
+#include "extension/adjustment_record.h"
+#include "extension/content_editing.h"
+#include "extension/host/host_options.h"
+#include "imaging/hdr_of_image.h"
+#include "imaging/image_file_service.h"
+#include "imaging/utils.h"
+#include "model/built_in_presets.h"
+#include "model/preset_archive.h"
+#include "model/user_defaults.h"
+#include "support/image_files.h"
+#include "support/synthetic.h"
+#include "support/temp_dir.h"
+
+// The plug-in driven through its host contract on the offscreen platform,
+// one fresh controller per edit as a host makes them.
+class ExtensionTest : public QObject {
+    Q_OBJECT
+
+private:
+    struct Edit {
+        QObject* object = nullptr;
+        ContentEditingController* controller = nullptr;
+        std::unique_ptr<QSignalSpy> previews;
+        ContentEditingInput input;
+    };
+
+    QTemporaryDir dir_;
+    ContentEditingExtension* plugin_ = nullptr;
+    int edits_ = 0;
+
+    Edit startEdit() {
+        Edit e;
+        e.object = plugin_->createContentEditingController(this);
+        e.controller = qobject_cast<ContentEditingController*>(e.object);
+        e.previews = std::make_unique<QSignalSpy>(e.object, SIGNAL(previewReady()));
+        const QString name = QStringLiteral("photo%1").arg(++edits_);
+        e.input = {dir_.filePath(name + ".jpg"), dir_.filePath(name + "_tonavex.tif")};
+        fixtures::writeFile(e.input.fullSizeImagePath.toStdString(), fixtures::jpegWithMetadata(fixtures::gradientWithShadow(300, 420), 1));
+        QWidget* view = e.controller->editorView();
+        view->resize(1300, 850);
+        view->show();
+        e.controller->startContentEditingWithInput(e.input, QImage());
+        return e;
+    }
+
+    static bool waitPreview(Edit& e, int count = 1) {
+        return QTest::qWaitFor([&] { return e.previews->count() >= count; }, 30000);
+    }
+
+    static ContentEditingOutput finish(Edit& e) {
+        ContentEditingOutput result;
+        bool called = false;
+        e.controller->finishContentEditingWithCompletionHandler([&](const ContentEditingOutput& output) {
+            result = output;
+            called = true;
+        });
+        [&] { QVERIFY(called); }();
+        return result;
+    }
+
+    // What the editor's default settings make of the photo with HDR amount `amount`.
+    static cv::Mat expectedRender(const QString& photo, float amount) {
+        const auto settings = defaultHdrSetting();
+        const Image hdr = getHDROfImage(ImageFileService::load(photo), QFileInfo(photo).fileName(), qint64(amount) / 10,
+                                        settings->applyHDR().boolValue(), settings->applyColorCorrection().boolValue(),
+                                        settings->applyContrastCorrection().boolValue());
+        return Utils::sharedUtils().customEnhanceImageWithPresetObject(hdr, QString(), QString(), settings->enhanceSettings()).pixels();
+    }
+
+    static double differenceFromFile(const QString& path, const cv::Mat& expected) {
+        const Image written = ImageFileService::load(path);
+        if (written.isNull() || written.pixels().size() != expected.size()) return 1e9;
+        return cv::norm(written.pixels(), expected, cv::NORM_INF);
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toUtf8());
+        QPluginLoader loader(QStringLiteral(TONAVEX_EXTENSION_FILE));
+        plugin_ = qobject_cast<ContentEditingExtension*>(loader.instance());
+        QVERIFY2(plugin_, qPrintable(loader.errorString()));
+    }
+
+    void untouchedEditIsRenderedFullSizeWithTheDefaults() {
+        Edit e = startEdit();
+        const AdjustmentData earlier = AdjustmentRecord::forPath(e.input.fullSizeImagePath);
+        QVERIFY(!e.controller->canHandleAdjustmentData(earlier));
+        QVERIFY(e.controller->shouldShowCancelConfirmation());
+        QVERIFY(waitPreview(e));
+        QCOMPARE(e.controller->editorView()->findChild<QLabel*>(QStringLiteral("txtZoomLevel"))->text(), QStringLiteral("100 %"));
+        const ContentEditingOutput output = finish(e);
+        QCOMPARE(output.error, QString());
+        QCOMPARE(output.renderedContentPath, e.input.renderedContentPath);
+        QCOMPARE(ImageFileService::bitmapRepresentations(output.renderedContentPath).value(0), QSize(420, 300));
+        QCOMPARE(differenceFromFile(output.renderedContentPath, expectedRender(e.input.fullSizeImagePath, 15)), 0.0);
+        // The record names the photo and nothing else.
+        QCOMPARE(output.adjustmentData.formatIdentifier, QStringLiteral("com.Marrowick.hdr.tonavexextension"));
+        QCOMPARE(output.adjustmentData.formatVersion, QStringLiteral("1.0"));
+        QCOMPARE(AdjustmentRecord::archivedPath(output.adjustmentData.data), std::optional<QString>(e.input.fullSizeImagePath));
+        const auto json = AdjustmentRecord::fromJson(AdjustmentRecord::toJson(output.adjustmentData));
+        QVERIFY(json && json->data == output.adjustmentData.data);
+    }
+
+    void anAmountOf99Point9RendersWithSigma9() {
+        Edit e = startEdit();
+        QVERIFY(waitPreview(e));
+        auto* amount = e.controller->editorView()->findChild<QLineEdit*>(QStringLiteral("txtHdrAmount"));
+        amount->setText(QStringLiteral("99.9"));
+        emit amount->editingFinished();
+        QVERIFY(waitPreview(e, 2));
+        const ContentEditingOutput output = finish(e);
+        const cv::Mat sigma9 = expectedRender(e.input.fullSizeImagePath, 99.9f);
+        QCOMPARE(differenceFromFile(output.renderedContentPath, sigma9), 0.0);
+        QVERIFY(cv::norm(sigma9, expectedRender(e.input.fullSizeImagePath, 15), cv::NORM_INF) > 0);
+    }
+
+    void finishingDuringAPreviewRunHandsOverTheFinalRender() {
+        Edit e = startEdit();
+        QVERIFY(waitPreview(e));
+        auto* amount = e.controller->editorView()->findChild<QLineEdit*>(QStringLiteral("txtHdrAmount"));
+        amount->setText(QStringLiteral("40"));
+        emit amount->editingFinished();  // a preview run starts and is still running
+        QVERIFY(!e.controller->editorView()->isEnabled());
+        const ContentEditingOutput output = finish(e);
+        const std::string handedOver = readBytes(output.renderedContentPath.toStdString());
+        QCOMPARE(differenceFromFile(output.renderedContentPath, expectedRender(e.input.fullSizeImagePath, 40)), 0.0);
+        QVERIFY(QTest::qWaitFor([&] { return e.controller->editorView()->isEnabled(); }, 30000));
+        QTest::qWait(300);
+        QCOMPARE(readBytes(output.renderedContentPath.toStdString()), handedOver);
+    }
+
+    void cancellingWritesNothing() {
+        Edit e = startEdit();
+        QVERIFY(waitPreview(e));
+        e.controller->cancelContentEditing();
+        QVERIFY(!QFileInfo::exists(e.input.renderedContentPath));
+    }
+
+    void anUnreadablePhotoRendersNothingAndSaysSo() {
+        Edit e;
+        e.object = plugin_->createContentEditingController(this);
+        e.controller = qobject_cast<ContentEditingController*>(e.object);
+        e.input = {dir_.filePath("missing.jpg"), dir_.filePath("missing_tonavex.tif")};
+        const ContentEditingOutput output = finish(e);
+        QVERIFY(!output.error.isEmpty());
+        QVERIFY(!QFileInfo::exists(e.input.renderedContentPath));
+    }
+
+    void theApplicationAndTheExtensionKeepTheirOwnPresets() {
+        auto mine = std::make_shared<HdrSettingObject>(*defaultHdrSetting());
+        mine->setStrPresetTitle(QStringLiteral("Only In The App"));
+        UserDefaults application(UserDefaults::standardPath(QStringLiteral("Tonavex")));
+        QVERIFY(application.setValue(UserDefaults::kUserPresets, archivePresetList({mine})));
+        Edit e = startEdit();
+        QVERIFY(waitPreview(e));
+        QVERIFY(e.controller->selectPresetNamed(QStringLiteral("fiery cinematic")));
+        QVERIFY(!e.controller->selectPresetNamed(QStringLiteral("Only In The App")));
+        QVERIFY(QFileInfo::exists(UserDefaults::standardPath(QStringLiteral("TonavexExtension"))));
+    }
+
+    void hostOptions() {
+        const auto parsed = [](const QStringList& args) { return parseHostOptions(args); };
+        const auto edit = std::get<HostOptions>(parsed({"/p/cat.jpg"}));
+        QCOMPARE(edit.output, QStringLiteral("/p/cat_tonavex.tif"));
+        QCOMPARE(edit.adjustment, QStringLiteral("/p/cat_tonavex.adjustment.json"));
+        QVERIFY(!edit.mayReplaceOutput);
+        const auto inPlace = std::get<HostOptions>(parsed({"--in-place", "/p/cat.jpg", "--accept"}));
+        QVERIFY(inPlace.mode == HostOptions::Mode::InPlace && inPlace.output == "/p/cat.jpg" && inPlace.accept);
+        QVERIFY(inPlace.adjustment.isEmpty());
+        const auto inOut = std::get<HostOptions>(parsed({"/p/cat.nef.tif", "/tmp/out.tif", "--preset", "Bright Day"}));
+        QVERIFY(inOut.mode == HostOptions::Mode::InOut && inOut.output == "/tmp/out.tif" && inOut.preset == "Bright Day");
+        for (const QStringList& wrong : QList<QStringList>{{}, {"--output"}, {"a.jpg", "b.tif", "c.tif"}, {"--frobnicate", "a.jpg"},
+                                                          {"--in-place", "a.jpg", "b.tif"}, {"/p/a.jpg", "--output", "/p/a.jpg"}})
+            QVERIFY2(std::holds_alternative<QString>(parsed(wrong)), qPrintable(wrong.join(' ')));
+    }
+};
+
+QTEST_MAIN(ExtensionTest)
+#include "extension_test.moc"
