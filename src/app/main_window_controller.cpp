@@ -91,7 +91,7 @@ MainWindowController::MainWindowController(EditingState& state, UserDefaults& de
     main_ = window;
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("notificationShowTips"),
-                       [this](const NotificationCenter::Notification&) { showTipsScreen(); });
+                       [this](const NotificationCenter::Notification&) { showTipsNotification(); });
     // Until the editor is installed the menu's commands are this window's.
     center.addObserver(this, QStringLiteral("notificationOpenPhotoFromMenuTapped"), [this](const NotificationCenter::Notification&) {
         if (!isEditorInstalled_) btnLoadImageTapped();
@@ -134,13 +134,23 @@ void MainWindowController::showTipsScreen() {
         connect(tips_, &QDialog::rejected, this, &MainWindowController::elementClicked);
         (new QVBoxLayout(tips_))->addWidget(page);
     }
+    const QRect over = main_->isVisible() ? main_->frameGeometry() : QGuiApplication::primaryScreen()->availableGeometry();
+    tips_->move(over.center() - QPoint(tips_->width() / 2, tips_->height() / 2));
+    if (isTipsFromNotfication_ && main_->isActiveWindow()) tips_->setParent(main_, tips_->windowFlags());
     tips_->show();
     tips_->raise();
+    tips_->activateWindow();
+}
+
+void MainWindowController::showTipsNotification() {
+    isTipsFromNotfication_ = true;
+    showTipsScreen();
 }
 
 void MainWindowController::elementClicked() {
     if (tips_ && tips_->isVisible()) tips_->hide();
-    if (state_.selectedImageFile && main_) {
+    if (isTipsFromNotfication_ && state_.selectedImageFile && main_) {
+        if (tips_) tips_->setParent(nullptr, tips_->windowFlags());
         main_->raise();
         main_->activateWindow();
         return;

@@ -22,6 +22,8 @@ public:
 
     void initSetup();
     void showTipsScreen();
+    // The tips asked for from the menu: over the main window while it is in front.
+    void showTipsNotification();
     // The two operations the tips page can reach.
     void elementClicked();
     void FennowaylinkClicked();
@@ -49,4 +51,5 @@ private:
     QPointer<QDialog> tips_;
     bool isImageLoadedOnce_ = false;
     bool isEditorInstalled_ = false;
+    bool isTipsFromNotfication_ = false;
 };

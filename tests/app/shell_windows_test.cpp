@@ -179,6 +179,16 @@ private slots:
         QVERIFY(save);
         QTRY_VERIFY_WITH_TIMEOUT(s->windows->editor()->isIdleWithPreview(), 30000);
         QVERIFY(save->isEnabled());
+        // Tips from the menu float over the editor and lead back to it.
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
+        NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("notificationShowTips"));
+        QVERIFY(s->windows->tipsWindow()->isVisible());
+        QCOMPARE(s->windows->tipsWindow()->parentWidget(), window);
+        s->windows->elementClicked();
+        QVERIFY(!s->windows->tipsWindow()->isVisible());
+        QVERIFY(!s->windows->loadImageWindow()->isVisible());
+        QVERIFY(window->isVisible());
     }
 
     void feedbackGoesToTheServiceAndIsThanked() {
