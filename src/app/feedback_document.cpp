@@ -44,6 +44,28 @@ QString documentWithMarkers() {
 
 }  // namespace
 
+QString xmlText(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            kept += c;
+            kept += text[++i];
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if (u == u'\r') {
+            kept += QLatin1Char('\n');
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+            continue;
+        }
+        if (c.isSurrogate() || (u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF) continue;
+        kept += c;
+    }
+    return kept;
+}
+
 QString xmlSimpleEscapeString(QString text) {
     static constexpr Replacements table{{{"&", "&amp;"}, {"\"", "&quot;"}, {"'", "&#x27;"}, {">", "&gt;"}, {"<", "&lt;"}}};
     return replaced(std::move(text), table);
@@ -52,7 +74,9 @@ QString xmlSimpleEscapeString(QString text) {
 QString xmlSimpleEscapeStringNEW(QString text) {
     static constexpr Replacements table{
         {{"&", "&amp;amp;"}, {"\"", "&quot;"}, {"'", "&#x27;"}, {">", "&gt;"}, {"<", "(lessthan)"}}};
-    return replaced(std::move(text), table);
+    // After the first parse "]]>" would stand bare in the document, which XML
+    // forbids; escaped twice, its '>' reaches the reader of the document intact.
+    return replaced(std::move(text), table).replace(QLatin1String("]]&gt;"), QLatin1String("]]&amp;gt;"));
 }
 
 bool validateEmail(const QString& address) {
@@ -84,14 +108,15 @@ QString readLogsContent(const QString& logPath, const QDateTime& now) {
 QString inputText(const Fields& f) {
     // Every value a user or a file supplies is escaped twice: one that went in
     // as it is (an address with an ampersand) would break the request itself.
+    const auto nested = [](const QString& value) { return xmlSimpleEscapeStringNEW(xmlText(value)); };
     const QString values[] = {
         f.appName,
-        xmlSimpleEscapeStringNEW(f.email),
-        xmlSimpleEscapeStringNEW(f.feedbackType),
-        xmlSimpleEscapeStringNEW(f.content),
-        xmlSimpleEscapeStringNEW(f.logs),
-        xmlSimpleEscapeStringNEW(f.usageReport),
-        f.osVersion, xmlSimpleEscapeStringNEW(f.processor), f.memory,
+        nested(f.email),
+        nested(f.feedbackType),
+        nested(f.content),
+        nested(f.logs),
+        nested(f.usageReport),
+        f.osVersion, nested(f.processor), f.memory,
         {}, {}, {}, {}, {}, {}, {},
         f.buyNowUrl, f.appVersion,
     };

@@ -7,8 +7,14 @@
 // as escaped text inside a SOAP 1.1 request. Plain functions, no window.
 namespace FeedbackDocument {
 
+// The text as XML can carry it: characters XML 1.0 does not allow (control
+// characters such as a terminal's escape codes in the log, lone surrogates)
+// are left out, and line ends become line feeds as any XML reader makes them.
+QString xmlText(const QString& text);
+
 // Whole-string replacements, the ampersand first. The nested form escapes the
-// ampersand twice (it survives two XML parses) and turns '<' into "(lessthan)".
+// ampersand twice (it survives two XML parses) and turns '<' into "(lessthan)";
+// the '>' of "]]>" is escaped twice as well, for the document's own parse.
 QString xmlSimpleEscapeString(QString text);
 QString xmlSimpleEscapeStringNEW(QString text);
 

@@ -111,11 +111,17 @@ TEST(Feedback, TheServiceReadsTheDocumentBackInTwoParses) {
     EXPECT_TRUE(outer["input"].endsWith("<app_info><app_ver>0.1.0</app_ver></app_info></sf_feedback>"));
 }
 
-TEST(Feedback, AnAddressWithMarkupCannotBreakTheRequest) {
+TEST(Feedback, ValuesThatWouldBreakTheRequestAreMadeSafe) {
     FeedbackDocument::Fields fields = someFields();
     fields.email = "a&b<c@example.org";
+    fields.logs = QString("2026-12-12 \x1b[31mred\x1b[0m\r\nnext\rlast") + QChar(0xD800) + "\x01";
     const QMap<QString, QString> outer = leaves(FeedbackDocument::soapEnvelope("ns", FeedbackDocument::inputText(fields), "f.xml"));
-    EXPECT_EQ(leaves(outer["input"])["email"], "a&b(lessthan)c@example.org");
+    const QMap<QString, QString> document = leaves(outer["input"]);
+    EXPECT_EQ(document["email"], "a&b(lessthan)c@example.org");
+    EXPECT_EQ(document["logs_Data"], "2026-12-12 [31mred[0m\nnext\nlast");
+    fields.content = "if (a[b[0]]> 1) & done";
+    const QString input = leaves(FeedbackDocument::soapEnvelope("ns", FeedbackDocument::inputText(fields), "f.xml"))["input"];
+    EXPECT_EQ(leaves(input)["content"], "if (a[b[0]]> 1) & done");
 }
 
 TEST(Feedback, EmailPattern) {
