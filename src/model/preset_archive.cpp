@@ -6,6 +6,7 @@
 namespace {
 
 constexpr qint64 kVersion = 1;
+constexpr qsizetype kMaximumPresets = 100;
 const QString kVersionKey = QStringLiteral("version");
 const QString kRootKey = QStringLiteral("root");
 
@@ -30,9 +31,12 @@ std::optional<PresetList> unarchivePresetList(const QByteArray& bytes) {
     const QCborValue archive = QCborValue::fromCbor(bytes, &error);
     if (error.error != QCborError::NoError || !archive.isMap()) return std::nullopt;
     const QCborMap top = archive.toMap();
-    if (top.value(kVersionKey).toInteger(-1) != kVersion || !top.value(kRootKey).isArray()) return std::nullopt;
+    const QCborValue version = top.value(kVersionKey), root = top.value(kRootKey);
+    if (!version.isInteger() || version.toInteger() != kVersion || !root.isArray()) return std::nullopt;
+    // No list the program writes is longer: a longer one is not ours.
+    if (root.toArray().size() > kMaximumPresets) return std::nullopt;
     PresetList presets;
-    for (const QCborValue& item : top.value(kRootKey).toArray()) {
+    for (const QCborValue& item : root.toArray()) {
         if (!item.isMap()) return std::nullopt;
         KeyedUnarchiver coder(item.toMap());
         auto record = HdrSettingObject::initWithCoder(coder);

@@ -7,6 +7,7 @@
 
 // A list of records as stored under a defaults key: a versioned keyed archive.
 QByteArray archivePresetList(const PresetList& presets);
-// None when the bytes are not such an archive (damaged, of another kind, or
-// from a newer version), so that the caller can keep them aside.
+// None when the bytes are not such an archive (damaged, of another kind, from
+// a newer version, or a list of more than 100 records), so that the caller
+// can keep them aside.
 std::optional<PresetList> unarchivePresetList(const QByteArray& bytes);

@@ -73,11 +73,16 @@ TEST(Archive, DamagedOrForeignBytesAreRefused) {
     wrongKind.insert(QStringLiteral("exposureAmmount"), QStringLiteral("bright"));
     const QCborMap withWrongKind{{QStringLiteral("version"), 1}, {QStringLiteral("root"), QCborArray{wrongKind}}};
     const QCborMap newer{{QStringLiteral("version"), 2}, {QStringLiteral("root"), QCborArray{}}};
+    const QCborMap versionAsNumber{{QStringLiteral("version"), 7.5e28}, {QStringLiteral("root"), QCborArray{}}};
+    PresetList tooMany(101, builtInPresets().front());
     for (const QByteArray& bad : {good.left(good.size() / 2), QByteArray("not cbor at all"), QByteArray(),
                                   withWrongKind.toCborValue().toCbor(), newer.toCborValue().toCbor(),
+                                  versionAsNumber.toCborValue().toCbor(), archivePresetList(tooMany),
                                   QByteArray::fromHex("9b7fffffffffffffff0102030405060708")})
         EXPECT_FALSE(unarchivePresetList(bad)) << bad.toHex().left(40).toStdString();
     EXPECT_EQ(unarchivePresetList(good)->size(), 10u);
+    tooMany.pop_back();
+    EXPECT_EQ(unarchivePresetList(archivePresetList(tooMany))->size(), 100u);
 }
 
 TEST(Archive, ActionMonitorObjectThreeKeys) {
