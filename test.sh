@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Builds Tonavex and runs every test.
+# Builds Tonavex and runs every test:
+#   ./test.sh          the suite (a few minutes)
+#   ./test.sh --full   the suite, then the same suite under the address and
+#                      undefined-behaviour sanitizers, every fuzz target for 60 s,
+#                      and valgrind's memcheck of the command line
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/scripts/install-deps"
+full=${1:-}
+"$root/scripts/install-deps" $full
 "$root/scripts/build"
 ctest --test-dir "$root/build/release" --output-on-failure -j "$(nproc)"
+[ "$full" = "--full" ] || exit 0
+"$root/scripts/sanitize"
+"$root/fuzz/run.sh" 60
+"$root/scripts/memcheck"

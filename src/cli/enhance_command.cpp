@@ -53,6 +53,10 @@ std::optional<double> number(const std::string& text) {
 std::optional<QString> parse(const std::vector<std::string>& args, EnhanceOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // Names are text to the file layer: bytes that are not UTF-8 would
+        // come back as other characters and name another file.
+        if (QString::fromStdString(a).toStdString() != a)
+            return QString::fromStdString(a) + QStringLiteral(": the name is not valid UTF-8; rename the file");
         const bool hasValue = i + 1 < args.size();
         const auto value = [&] { return QString::fromStdString(args[++i]); };
         if ((a == "-o" || a == "--out-dir" || a == "--preset" || a == "--settings" || a == "--format" ||

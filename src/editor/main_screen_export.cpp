@@ -101,7 +101,8 @@ void MainScreenViewController::btnExportImageTapped() {
     panel->open();
 }
 
-bool MainScreenViewController::checkForFileAvailabilityAtFilePath(const QString& path) const { return QFileInfo::exists(path); }
+// A folder (or anything else) now standing where the photo was is not the photo.
+bool MainScreenViewController::checkForFileAvailabilityAtFilePath(const QString& path) const { return QFileInfo(path).isFile(); }
 
 // On Linux a "locked" file is one with the immutable attribute, or one the user may not read.
 bool MainScreenViewController::checkForLockedFile(const QString& path) const {

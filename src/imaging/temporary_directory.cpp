@@ -2,14 +2,36 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// The folders of this user's earlier runs that were killed before they could
+// clean up: named after a process that no longer exists.
+void sweepAbandonedDirectories(const QDir& temp) {
+    static const QRegularExpression name(QStringLiteral("^tonavex-(\\d+)-[A-Za-z0-9]{6}$"));
+    for (const QString& entry : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QRegularExpressionMatch match = name.match(entry);
+        if (!match.hasMatch()) continue;
+        struct stat info {};
+        const QByteArray path = QFile::encodeName(temp.filePath(entry));
+        if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) continue;
+        if (::kill(pid_t(match.captured(1).toLongLong()), 0) == 0 || errno != ESRCH) continue;
+        QDir(temp.filePath(entry)).removeRecursively();
+    }
+}
 
 class PrivateDirectory {
 public:
     PrivateDirectory() {
-        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tonavex-XXXXXX"));
+        const QDir temp(QDir::tempPath());
+        sweepAbandonedDirectories(temp);
+        QByteArray pattern = QFile::encodeName(temp.filePath(QStringLiteral("tonavex-%1-XXXXXX").arg(::getpid())));
         if (::mkdtemp(pattern.data())) path_ = QFile::decodeName(pattern);
     }
     ~PrivateDirectory() {

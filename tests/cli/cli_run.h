@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -15,10 +16,12 @@ struct CliRun {
 
 // Runs tonavex-cli with the given arguments (already shell-quoted), with its
 // settings under the test's folder so that no real user's presets are read.
-inline CliRun cli(const TempDir& dir, const std::string& arguments) {
+// Its temporary files go under the folder's "tmp", which a test can inspect.
+inline CliRun cli(const TempDir& dir, const std::string& arguments, const std::string& prefix = {}) {
     const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-    const std::string command = std::string("XDG_CONFIG_HOME='") + dir.file("config") + "' '" + TONAVEX_CLI + "' " +
-                                arguments + " >'" + out + "' 2>'" + err + "'";
+    std::filesystem::create_directories(dir.file("tmp"));
+    const std::string command = prefix + " env XDG_CONFIG_HOME='" + dir.file("config") + "' TMPDIR='" + dir.file("tmp") + "' '" +
+                                TONAVEX_CLI + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     return {WEXITSTATUS(status), readBytes(out), readBytes(err)};
 }

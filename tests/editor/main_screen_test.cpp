@@ -392,6 +392,12 @@ private slots:
         ed.exportToPath(e->dir.filePath("gone.png"), 0.9);
         box = ed.findChildren<QMessageBox*>().last();
         QCOMPARE(box->informativeText(), QStringLiteral("\n This photo is not available at source location"));
+        box->close();
+        QVERIFY(QDir().mkdir(e->photo));  // a folder where the photo was
+        ed.exportToPath(e->dir.filePath("folder.png"), 0.9);
+        box = ed.findChildren<QMessageBox*>().last();
+        QCOMPARE(box->informativeText(), QStringLiteral("\n This photo is not available at source location"));
+        QVERIFY(!QFileInfo::exists(e->dir.filePath("folder.png")));
     }
 
 
