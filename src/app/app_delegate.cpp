@@ -4,9 +4,11 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include "app/feedback_upload.h"
 #include "app/first_run.h"
 #include "app/main_window_controller.h"
 #include "app/network_status.h"
+#include "app/service_addresses.h"
 
 AppDelegate::AppDelegate(EditingState& state, UserDefaults& defaults) : state_(state), defaults_(defaults) {}
 
@@ -15,6 +17,10 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching(const QString& photo) {
     markFirstLaunch(defaults_);
     registerReachability();
+    if (isInternetAvailable()) {
+        const ServiceAddresses addresses = ServiceAddresses::from(defaults_);
+        FeedbackUpload::resendPending(addresses.feedbackService, addresses.feedbackNamespace);
+    }
     state_.arraySelectedImagesToProcess.clear();
     myWindowController_ = std::make_unique<MainWindowController>(state_, defaults_, [this] { return isInternetAvailable(); });
     if (photo.isEmpty())

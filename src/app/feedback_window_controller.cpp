@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -169,9 +170,12 @@ bool FeedbackWindowController::areThereEmptyFieldsForFeedback() {
 
 QString FeedbackWindowController::prepareSoapMsg() const {
     const QString appName = QCoreApplication::applicationName();
+    // What leaves the machine names no user's home folder.
+    const auto withoutHome = [](QString text) { return text.replace(QDir::homePath(), QStringLiteral("~")); };
     QString logs = QStringLiteral("LOGSNOTSELECTED");
-    if (btnFBSendLogs_->isChecked() && QFile::exists(logFilePath())) logs = FeedbackDocument::readLogsContent(logFilePath());
-    QString usage = btnFBSendScanLog_->isChecked() ? usageReport() : QString();
+    if (btnFBSendLogs_->isChecked() && QFile::exists(logFilePath()))
+        logs = withoutHome(FeedbackDocument::readLogsContent(logFilePath()));
+    QString usage = btnFBSendScanLog_->isChecked() ? withoutHome(usageReport()) : QString();
     if (usage.isEmpty()) usage = QStringLiteral("SCAN_LOGSNOTSELECTED");
     const FeedbackDocument::Fields fields{
         appName, txtFBEmailID_->text(), btnFBType_->currentText(), txtViewFBExp_->toPlainText(), logs, usage,

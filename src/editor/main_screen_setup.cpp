@@ -154,6 +154,8 @@ void MainScreenViewController::registerForNotifications() {
     });
     center.addObserver(this, QStringLiteral("notificationSubmitFeedback"),
                        [this](const NotificationCenter::Notification&) { handleSubmitFeedBack(); });
+    center.addObserver(this, QStringLiteral("notificationSubmitFeedbackFailed"),
+                       [this](const NotificationCenter::Notification& n) { handleFeedbackFailed(n.object.toString()); });
     center.addObserver(this, QStringLiteral("notificationLoadInitialImage"), [this](const NotificationCenter::Notification& n) {
         const QString path = n.object.toString();
         QTimer::singleShot(100, this, [this, path] { updateSelectedImageToBeFilteredWithPath(path); });

@@ -86,3 +86,12 @@ void MainScreenViewController::handleSubmitFeedBack() {
     thanks->setAttribute(Qt::WA_DeleteOnClose);
     thanks->open();
 }
+
+void MainScreenViewController::handleFeedbackFailed(const QString& reason) {
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tonavex"), QStringLiteral("Your feedback could not be sent."),
+                                  QMessageBox::Ok, window());
+    alert->setObjectName(QStringLiteral("alertFeedbackFailed"));
+    alert->setInformativeText(QStringLiteral("Because %1. Tonavex keeps it and sends it again the next time it starts.").arg(reason));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}

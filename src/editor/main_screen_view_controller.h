@@ -123,8 +123,9 @@ public:
     // The program's window: the editor's title bar with its own window buttons
     // replaces the system's (main_screen_title_bar.cpp).
     void setupTitleBarViewForWindow(QMainWindow* window);
-    // The feedback service has the user's report.
+    // The feedback service has the user's report, or could not take it.
     void handleSubmitFeedBack();
+    void handleFeedbackFailed(const QString& reason);
     const Image& lastExportedImage() const { return lastExportedImage_; }
     bool isExportingPhoto() const { return isExportingPhoto_; }
 

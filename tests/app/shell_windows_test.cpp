@@ -7,6 +7,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -23,37 +27,25 @@
 
 namespace {
 
-// A feedback service on this machine that keeps the one request it gets and
-// answers it with `status`, or never answers when `status` is 0.
+// A feedback service on this machine that keeps the last request it got and
+// answers every request as `answer` says.
+enum class Answer { Ok, ServerError, Never, Garbage, CutShort };
+
 class FakeService : public QObject {
 public:
-    explicit FakeService(int status) : status_(status) {
-        server_.listen(QHostAddress::LocalHost);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* peer = server_.nextPendingConnection();
+    explicit FakeService(Answer answer, QTcpServer* server = nullptr) : answer_(answer), server_(server ? server : &plain_) {
+        server_->listen(QHostAddress::LocalHost);
+        connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            QTcpSocket* peer = server_->nextPendingConnection();
             connect(peer, &QTcpSocket::readyRead, this, [this, peer] { read(peer); });
         });
     }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort())); }
+    QUrl url(const QString& scheme = QStringLiteral("http")) const {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(server_->serverPort()));
+    }
     bool complete() const { return complete_; }
     QByteArray head, body;
 
-private:
-    void read(QTcpSocket* peer) {
-        received_ += peer->readAll();
-        const qsizetype end = received_.indexOf("\r\n\r\n");
-        if (end < 0) return;
-        head = received_.left(end);
-        const QByteArray length = header("Content-Length");
-        body = received_.mid(end + 4);
-        if (body.size() < length.toLongLong()) return;
-        complete_ = true;
-        if (status_ == 0) return;
-        peer->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status_) + " X\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-        peer->disconnectFromHost();
-    }
-
-public:
     QByteArray header(const QByteArray& name) const {
         for (const QByteArray& line : head.split('\n'))
             if (line.toLower().startsWith(name.toLower() + ':')) return line.mid(name.size() + 1).trimmed();
@@ -61,9 +53,30 @@ public:
     }
 
 private:
-    int status_;
-    QTcpServer server_;
-    QByteArray received_;
+    void read(QTcpSocket* peer) {
+        QByteArray& received = received_[peer];
+        received += peer->readAll();
+        const qsizetype end = received.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        head = received.left(end);
+        body = received.mid(end + 4);
+        if (body.size() < header("Content-Length").toLongLong()) return;
+        complete_ = true;
+        switch (answer_) {
+            case Answer::Never: return;
+            case Answer::Ok: peer->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"); break;
+            case Answer::ServerError: peer->write("HTTP/1.1 500 Oops\r\nContent-Length: 2\r\nConnection: close\r\n\r\nno"); break;
+            case Answer::Garbage: peer->write(QByteArray(300, '\x07') + "\r\n\r\n"); break;
+            case Answer::CutShort: peer->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a part"); break;
+        }
+        peer->flush();
+        peer->disconnectFromHost();
+    }
+
+    Answer answer_;
+    QTcpServer plain_;
+    QTcpServer* server_;
+    QHash<QTcpSocket*, QByteArray> received_;
     bool complete_ = false;
 };
 
@@ -192,49 +205,90 @@ private slots:
     }
 
     void feedbackGoesToTheServiceAndIsThanked() {
-        for (int status : {200, 500}) {
-            FakeService service(status);
-            auto form = sheet(service.url());
-            int thanked = 0;
-            QObject observer;
-            NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notificationSubmitFeedback"),
-                                                            [&](const NotificationCenter::Notification&) { ++thanked; });
-            form->submitFeedback();
-            QCOMPARE(form->emailField()->text(), QStringLiteral("anna@example.org"));
-            QVERIFY(!form->isVisible());
-            QTRY_VERIFY(service.complete());
-            QVERIFY(service.head.startsWith("POST /miscserviceandrall/MiscService.asmx HTTP/1.1"));
-            QCOMPARE(service.header("Content-Type"), QByteArray("text/xml; charset=utf-8"));
-            QCOMPARE(service.header("SOAPAction"), QByteArray("https://feedback.example/UploadFeedback"));
-            QCOMPARE(service.header("Content-Length").toLongLong(), service.body.size());
-            const QMap<QString, QString> document = leaves(leaves(QString::fromUtf8(service.body))["input"]);
-            QCOMPARE(document["email"], QStringLiteral("anna@example.org"));
-            QCOMPARE(document["feedback_type"], QStringLiteral("I want to report a problem"));
-            QCOMPARE(document["content"], QStringLiteral("Fish & chips (lessthan) bread"));
-            QCOMPARE(document["logs_Data"], QStringLiteral("LOGSNOTSELECTED"));
-            // An error status is still an answer: the report arrived.
-            QTRY_COMPARE(thanked, 1);
-        }
-    }
-
-    void aServiceThatNeverAnswersTimesOutWithoutThanks() {
-        FakeService service(0);
+        QTemporaryDir state;
+        qputenv("XDG_STATE_HOME", state.path().toUtf8());
+        QDir().mkpath(state.filePath("Tonavex"));
+        QFile log(state.filePath("Tonavex/Tonavex.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write(QDate::currentDate().toString("yyyy-MM-dd").toUtf8() + " 10:00:00.000 Tonavex[1:1] opened " +
+                  QDir::homePath().toUtf8() + "/Pictures/harbour.jpg\n");
+        log.close();
+        FakeService service(Answer::Ok);
         auto form = sheet(service.url());
-        form->setTimeoutMs(1000);
+        form->sendLogsBox()->setChecked(true);
         int thanked = 0;
         QObject observer;
         NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("notificationSubmitFeedback"),
                                                         [&](const NotificationCenter::Notification&) { ++thanked; });
         form->submitFeedback();
-        // The program stays responsive while the request waits.
-        int ticks = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-        ticker.start(50);
+        QCOMPARE(form->emailField()->text(), QStringLiteral("anna@example.org"));
+        QVERIFY(!form->isVisible());
         QTRY_VERIFY(service.complete());
-        QTest::qWait(2000);
-        QVERIFY(ticks >= 20);
-        QCOMPARE(thanked, 0);
+        QVERIFY(service.head.startsWith("POST /miscserviceandrall/MiscService.asmx HTTP/1.1"));
+        QCOMPARE(service.header("Content-Type"), QByteArray("text/xml; charset=utf-8"));
+        QCOMPARE(service.header("SOAPAction"), QByteArray("https://feedback.example/UploadFeedback"));
+        QCOMPARE(service.header("Content-Length").toLongLong(), service.body.size());
+        const QMap<QString, QString> document = leaves(leaves(QString::fromUtf8(service.body))["input"]);
+        QCOMPARE(document["email"], QStringLiteral("anna@example.org"));
+        QCOMPARE(document["feedback_type"], QStringLiteral("I want to report a problem"));
+        QCOMPARE(document["content"], QStringLiteral("Fish & chips (lessthan) bread"));
+        // The log goes along without naming the user's home folder.
+        QVERIFY(document["logs_Data"].contains("opened ~/Pictures/harbour.jpg"));
+        QVERIFY(!service.body.contains(QDir::homePath().toUtf8() + "/"));
+        QTRY_COMPARE(thanked, 1);
+        QVERIFY(QDir(FeedbackUpload::pendingFolder()).isEmpty());
+    }
+
+    // Every way the service can fail: a message within the timeout and a
+    // second, the report kept, and it goes out again at the next start.
+    void aFailedUploadIsReportedAndKeptForLater() {
+        QTemporaryDir state;
+        qputenv("XDG_STATE_HOME", state.path().toUtf8());
+        QTemporaryDir keys;
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                                  "-keyout", keys.filePath("key.pem"), "-out", keys.filePath("cert.pem")});
+        QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+        QSslServer tls;
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        QFile cert(keys.filePath("cert.pem")), key(keys.filePath("key.pem"));
+        QVERIFY(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+        configuration.setLocalCertificate(QSslCertificate(cert.readAll()));
+        configuration.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+        tls.setSslConfiguration(configuration);
+
+        const struct { const char* name; Answer answer; bool secure; } cases[] = {
+            {"never answers", Answer::Never, false}, {"status 500", Answer::ServerError, false},
+            {"garbage", Answer::Garbage, false},     {"cut short", Answer::CutShort, false},
+            {"self-signed certificate", Answer::Ok, true},
+        };
+        int kept = 0;
+        for (const auto& c : cases) {
+            FakeService service(c.answer, c.secure ? &tls : nullptr);
+            QString reason;
+            int thanked = 0;
+            QObject observer;
+            NotificationCenter& center = NotificationCenter::defaultCenter();
+            center.addObserver(&observer, QStringLiteral("notificationSubmitFeedbackFailed"),
+                               [&](const NotificationCenter::Notification& n) { reason = n.object.toString(); });
+            center.addObserver(&observer, QStringLiteral("notificationSubmitFeedback"),
+                               [&](const NotificationCenter::Notification&) { ++thanked; });
+            QElapsedTimer clock;
+            clock.start();
+            FeedbackUpload::send(service.url(c.secure ? "https" : "http"), "https://feedback.example/", "<report/>", 1000);
+            QVERIFY2(QTest::qWaitFor([&] { return !reason.isEmpty(); }, 2000), c.name);
+            QVERIFY2(clock.elapsed() < 2000, c.name);
+            QCOMPARE(thanked, 0);
+            QVERIFY2(!reason.contains("127.0.0.1") && !reason.contains(QDir::homePath()), qPrintable(reason));
+            ++kept;
+            QCOMPARE(QDir(FeedbackUpload::pendingFolder()).entryList(QDir::Files).size(), kept);
+        }
+        const QFileInfo folder(FeedbackUpload::pendingFolder());
+        QCOMPARE(int(folder.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup)), 0);
+        // The next start sends them again; what the service takes is gone.
+        FakeService later(Answer::Ok);
+        FeedbackUpload::resendPending(later.url(), "https://feedback.example/", 1000);
+        QTRY_VERIFY(QDir(FeedbackUpload::pendingFolder()).entryList(QDir::Files).isEmpty());
     }
 
     void theFormSaysWhatIsMissing() {
