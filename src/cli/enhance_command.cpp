@@ -13,6 +13,7 @@
 
 #include <opencv2/core/utility.hpp>
 
+#include "engine/hdr_step.h"
 #include "enhance_job.h"
 #include "model/built_in_presets.h"
 #include "preset_catalogue.h"
@@ -140,7 +141,10 @@ int runEnhanceCommand(const std::vector<std::string>& args) {
     const int total = int(o.inputs.size());
     // Photos side by side keep the cores busy; steps within one photo then
     // run on one thread each instead of contending for the same cores.
-    if (std::min(o.jobs, total) > 1) cv::setNumThreads(1);
+    if (std::min(o.jobs, total) > 1) {
+        cv::setNumThreads(1);
+        slrmsr::prepareForParallelRuns();
+    }
     std::atomic<int> next = 0, failed = 0, done = 0;
     std::mutex printing;
     const auto work = [&] {
