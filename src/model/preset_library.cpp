@@ -15,6 +15,11 @@ bool contains(const PresetList& list, const HdrSettingObject* preset) {
     return std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.get() == preset; });
 }
 
+bool hasTitle(const PresetList& list, const QString& title) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const auto& p) { return p->strPresetTitle().compare(title, Qt::CaseInsensitive) == 0; });
+}
+
 }  // namespace
 
 PresetLibrary::PresetLibrary(UserDefaults& defaults, ThumbnailRenderer renderThumbnail)
@@ -31,7 +36,24 @@ std::optional<PresetList> PresetLibrary::storedList(const QString& key) {
     return list;
 }
 
-void PresetLibrary::store(const QString& key, const PresetList& list) { defaults_.setValue(key, archivePresetList(list)); }
+void PresetLibrary::changeStored(const QString& key, const PresetList& fallback, const std::function<void(PresetList&)>& change) {
+    defaults_.update(key, [&](const QCborValue& stored) {
+        std::optional<PresetList> list = unarchivePresetList(stored.toByteArray());
+        if (!list && !stored.isUndefined()) defaults_.keepAside(key, stored.toCbor());
+        if (!list) list = fallback;
+        change(*list);
+        return QCborValue(archivePresetList(*list));
+    });
+}
+
+void PresetLibrary::storeThumbnails(const QString& key, const PresetList& list) {
+    changeStored(key, list, [&](PresetList& stored) {
+        for (const auto& mine : list)
+            for (auto& p : stored)
+                if (p->strPresetTitle() == mine->strPresetTitle() && (p->thumnailImage().isNull() || isPlaceholder(p->thumnailImage())))
+                    p->setThumnailImage(mine->thumnailImage());
+    });
+}
 
 // Thumbnails are independent of each other, so they are rendered side by side.
 void PresetLibrary::renderMissingThumbnails(const PresetList& list) {
@@ -59,11 +81,11 @@ void PresetLibrary::addPresetObjectsToArray() {
     shown_.clear();
     builtIn_ = storedList(UserDefaults::kDefaultHdrPresets).value_or(builtInPresets());
     renderMissingThumbnails(builtIn_);
-    store(UserDefaults::kDefaultHdrPresets, builtIn_);
+    storeThumbnails(UserDefaults::kDefaultHdrPresets, builtIn_);
     if (std::optional<PresetList> stored = storedList(UserDefaults::kUserPresets)) {
         user_ = std::move(*stored);
         renderMissingThumbnails(user_);
-        store(UserDefaults::kUserPresets, user_);
+        storeThumbnails(UserDefaults::kUserPresets, user_);
     }
     showCurrentMode();
 }
@@ -79,10 +101,10 @@ void PresetLibrary::showCurrentMode() {
 
 void PresetLibrary::clearThumnailPresetImagesFromUserDefaults() {
     for (const QString& key : {UserDefaults::kDefaultHdrPresets, UserDefaults::kUserPresets}) {
-        std::optional<PresetList> list = storedList(key);
-        if (!list) continue;
-        for (const auto& preset : *list) preset->setThumnailImage(placeholderThumbnail());
-        store(key, *list);
+        if (!storedList(key)) continue;
+        changeStored(key, {}, [](PresetList& list) {
+            for (const auto& preset : list) preset->setThumnailImage(placeholderThumbnail());
+        });
     }
 }
 
@@ -102,10 +124,13 @@ void PresetLibrary::setFavourite(int row, bool favourite) {
     if (row < 0 || row >= int(shown_.size())) return;
     const auto preset = shown_[size_t(row)];
     preset->setIsFavouriteOn(favourite);
-    if (contains(builtIn_, preset.get()))
-        store(UserDefaults::kDefaultHdrPresets, builtIn_);
-    else if (contains(user_, preset.get()))
-        store(UserDefaults::kUserPresets, user_);
+    const bool builtIn = contains(builtIn_, preset.get());
+    if (builtIn || contains(user_, preset.get()))
+        changeStored(builtIn ? UserDefaults::kDefaultHdrPresets : UserDefaults::kUserPresets, builtIn ? builtIn_ : user_,
+                     [&](PresetList& list) {
+                         for (const auto& p : list)
+                             if (p->strPresetTitle() == preset->strPresetTitle()) p->setIsFavouriteOn(favourite);
+                     });
     // A selection made in the other list has no row here to follow.
     const std::optional<QString> selected = selectedTitle();
     addPresetObjectsToArray();
@@ -118,10 +143,10 @@ void PresetLibrary::setFavourite(int row, bool favourite) {
 void PresetLibrary::deletePreset(int row) {
     if (row >= 0 && row < int(shown_.size())) {
         const HdrSettingObject* preset = shown_[size_t(row)].get();
-        const auto it = std::find_if(user_.begin(), user_.end(), [&](const auto& p) { return p.get() == preset; });
-        if (it != user_.end()) {
-            user_.erase(it);
-            store(UserDefaults::kUserPresets, user_);
+        if (contains(user_, preset)) {
+            const QString title = preset->strPresetTitle();
+            changeStored(UserDefaults::kUserPresets, user_,
+                         [&](PresetList& list) { std::erase_if(list, [&](const auto& p) { return p->strPresetTitle() == title; }); });
         }
     }
     addPresetObjectsToArray();
@@ -139,39 +164,36 @@ std::optional<QString> PresetLibrary::nameProblem(const QString& text) const {
     const QString compact = QString(text).remove(QLatin1Char(' '));
     if (compact.isEmpty()) return kEmptyName;
     if (isStingContainsOnlySpecialChars(compact)) return kOnlySpecialCharacters;
-    const bool taken = std::any_of(user_.begin(), user_.end(), [&](const auto& p) {
-        return p->strPresetTitle().compare(text, Qt::CaseInsensitive) == 0;
-    });
-    if (taken) return kSameName;
+    if (hasTitle(user_, text)) return kSameName;
     return std::nullopt;
 }
 
 void PresetLibrary::addUserPreset(std::shared_ptr<HdrSettingObject> preset) {
-    user_.push_back(std::move(preset));
-    store(UserDefaults::kUserPresets, user_);
+    // Another program may have filled the list or taken the name meanwhile.
+    changeStored(UserDefaults::kUserPresets, user_, [&](PresetList& list) {
+        if (int(list.size()) < kMaximumUserPresets && !hasTitle(list, preset->strPresetTitle())) list.push_back(preset);
+    });
     mode_ = 1;
     addPresetObjectsToArray();
     selected_ = int(shown_.size()) - 1;
 }
 
 QStringList PresetLibrary::importUserPresets(const PresetList& presets) {
-    const auto taken = [this](const QString& title) {
-        return std::any_of(user_.begin(), user_.end(),
-                           [&](const auto& p) { return p->strPresetTitle().compare(title, Qt::CaseInsensitive) == 0; });
-    };
     QStringList leftOut;
-    for (const auto& preset : presets) {
-        if (!canAddUserPreset()) {
-            leftOut.append(preset->strPresetTitle());
-            continue;
+    changeStored(UserDefaults::kUserPresets, user_, [&](PresetList& list) {
+        for (const auto& preset : presets) {
+            if (int(list.size()) >= kMaximumUserPresets) {
+                leftOut.append(preset->strPresetTitle());
+                continue;
+            }
+            const QString base = preset->strPresetTitle().trimmed().isEmpty() ? QStringLiteral("Imported") : preset->strPresetTitle();
+            QString title = base;
+            for (int n = 2; hasTitle(list, title); ++n) title = QStringLiteral("%1 (%2)").arg(base).arg(n);
+            preset->setStrPresetTitle(title);
+            preset->setThumnailImage(placeholderThumbnail());
+            list.push_back(preset);
         }
-        QString title = preset->strPresetTitle().trimmed().isEmpty() ? QStringLiteral("Imported") : preset->strPresetTitle();
-        for (int n = 2; taken(title); ++n) title = QStringLiteral("%1 (%2)").arg(preset->strPresetTitle()).arg(n);
-        preset->setStrPresetTitle(title);
-        preset->setThumnailImage(placeholderThumbnail());
-        user_.push_back(preset);
-    }
-    store(UserDefaults::kUserPresets, user_);
+    });
     addPresetObjectsToArray();
     return leftOut;
 }

@@ -74,7 +74,12 @@ public:
 
 private:
     std::optional<PresetList> storedList(const QString& key);
-    void store(const QString& key, const PresetList& list);
+    // Changes the list stored under `key` as the file holds it now, so that
+    // what another program stored meanwhile stays; `fallback` stands in for
+    // a list that is missing (or damaged, which is kept aside).
+    void changeStored(const QString& key, const PresetList& fallback, const std::function<void(PresetList&)>& change);
+    // Newly rendered thumbnails of `list` go to the stored presets of the same titles that lack one.
+    void storeThumbnails(const QString& key, const PresetList& list);
     void renderMissingThumbnails(const PresetList& list);
     void showCurrentMode();
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -44,12 +45,33 @@ UserDefaults::UserDefaults(QString path, Access access) : path_(std::move(path))
 }
 
 bool UserDefaults::setValue(const QString& key, const QVariant& value) {
-    values_.insert(key, QCborValue::fromVariant(value));
-    return write();
+    const QCborValue stored = QCborValue::fromVariant(value);
+    return update(key, [&](const QCborValue&) { return stored; });
 }
 
 bool UserDefaults::remove(const QString& key) {
-    values_.remove(key);
+    return update(key, [](const QCborValue&) { return QCborValue(QCborSimpleType::Undefined); });
+}
+
+// Another program of the user's (a second window, the extension's host) may
+// have written the file since it was read: every change starts from the file
+// as it is now, under a lock, so that neither program's changes are lost.
+bool UserDefaults::update(const QString& key, const std::function<QCborValue(const QCborValue&)>& change) {
+    if (access_ == Access::ReadOnly) return false;
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QLockFile lock(path_ + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(10000)) qWarning().noquote() << "Settings file" << path_ << "stayed locked; writing anyway";
+    QFile file(path_);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QCborValue stored = QCborValue::fromCbor(file.readAll());
+        if (stored.isMap()) values_ = stored.toMap();
+    }
+    const QCborValue changed = change(values_.value(key));
+    if (changed.isUndefined())
+        values_.remove(key);
+    else
+        values_.insert(key, changed);
     return write();
 }
 

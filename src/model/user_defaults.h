@@ -4,6 +4,7 @@
 #include <QCborMap>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // The per-user defaults of one program: a small keyed store in a CBOR file
 // under the XDG config directory, written through at once and atomically on
@@ -32,9 +33,13 @@ public:
     // Empty unless the key holds bytes.
     QByteArray bytes(const QString& key) const { return values_.value(key).toByteArray(); }
 
-    // Both write through; false when the file could not be written.
+    // All three write through, starting from the file as it is now (another
+    // program may have changed it) under a lock; false when the file could
+    // not be written. `change` gets the stored value (undefined when there is
+    // none) and returns the new one (undefined removes the key).
     bool setValue(const QString& key, const QVariant& value);
     bool remove(const QString& key);
+    bool update(const QString& key, const std::function<QCborValue(const QCborValue&)>& change);
 
     // Keeps a value that could not be decoded in a file next to the settings,
     // logs a warning naming it, and returns its path.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -196,6 +198,53 @@ TEST_F(Library, ImportRenamesClashesAndStopsAtTheLimit) {
     EXPECT_EQ(library.arrayUserHdrPresets().size(), 100u);
     EXPECT_EQ(leftOut.size(), 4);
     EXPECT_EQ(leftOut.front(), "Bulk 96");
+}
+
+}  // namespace
+
+namespace {
+
+// Two programs saving presets at the same time: the file parses at every
+// moment, and in the end it holds every preset both added.
+TEST(PresetLibrary, TwoProgramsSavingAtOnceLoseNothing) {
+    TempDir dir;
+    const std::string path = dir.file("Tonavex.cbor");
+    pid_t savers[2];
+    const char* tags[2] = {"first", "second"};
+    for (int i = 0; i < 2; ++i) {
+        savers[i] = ::fork();
+        if (savers[i] == 0) {
+            ::execl(PRESET_SAVER, "preset_saver", path.c_str(), tags[i], static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    int reads = 0, running = 2;
+    while (running > 0) {
+        QFile file(QString::fromStdString(path));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QCborValue stored = QCborValue::fromCbor(file.readAll());
+            ASSERT_TRUE(stored.isMap()) << "a torn settings file after " << reads << " reads";
+            if (stored.toMap().contains(UserDefaults::kUserPresets)) {
+                ASSERT_TRUE(unarchivePresetList(stored.toMap().value(UserDefaults::kUserPresets).toByteArray()));
+            }
+            ++reads;
+        }
+        int status = 0;
+        for (pid_t& saver : savers)
+            if (saver > 0 && ::waitpid(saver, &status, WNOHANG) == saver) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                saver = 0;
+                --running;
+            }
+    }
+    UserDefaults defaults(QString::fromStdString(path));
+    const auto user = unarchivePresetList(defaults.bytes(UserDefaults::kUserPresets));
+    ASSERT_TRUE(user);
+    ASSERT_EQ(user->size(), 100u);
+    QStringList titles;
+    for (const auto& p : *user) titles << p->strPresetTitle();
+    for (const char* tag : tags)
+        for (int n = 0; n < 50; ++n) EXPECT_TRUE(titles.contains(QStringLiteral("%1-%2").arg(tag).arg(n))) << tag << n;
 }
 
 }  // namespace
