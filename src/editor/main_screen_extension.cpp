@@ -9,8 +9,9 @@
 
 void MainScreenViewController::startContentEditingWithInput(const QString& fullSizeImagePath) {
     qInfo().noquote() << "startContentEditingWithInput";
+    if (!input_.isEmpty()) return;  // one editor serves one edit
+    input_ = fullSizeImagePath;
     registerForNotifications();
-    if (input_.isEmpty()) input_ = fullSizeImagePath;  // one editor serves one edit
     initialSetupView();
     setupAdjustParamView();
     QTimer::singleShot(500, this, &MainScreenViewController::performInitialViewSetup);

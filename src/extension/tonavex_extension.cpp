@@ -31,6 +31,7 @@ QWidget* TonavexExtension::editorView() { return editor(); }
 bool TonavexExtension::canHandleAdjustmentData(const AdjustmentData&) const { return false; }
 
 void TonavexExtension::startContentEditingWithInput(const ContentEditingInput& input, const QImage&) {
+    if (!input_.fullSizeImagePath.isEmpty()) return;  // one controller serves one edit
     input_ = input;
     editor()->startContentEditingWithInput(input.fullSizeImagePath);
 }
