@@ -6,7 +6,6 @@
 #include <QToolButton>
 
 #include "editor/main_screen_view_controller.h"
-#include "model/notification_center.h"
 #include "widgets/window_drag.h"
 
 namespace {
@@ -88,10 +87,6 @@ void MainScreenViewController::handleSubmitFeedBack() {
 }
 
 void MainScreenViewController::handleFeedbackFailed(const QString& reason) {
-    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tonavex"), QStringLiteral("Your feedback could not be sent."),
-                                  QMessageBox::Ok, window());
-    alert->setObjectName(QStringLiteral("alertFeedbackFailed"));
-    alert->setInformativeText(QStringLiteral("Because %1. Tonavex keeps it and sends it again the next time it starts.").arg(reason));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
+    showAlertWithTitle(QStringLiteral("Your feedback could not be sent."),
+                       QStringLiteral("Because %1. Tonavex keeps it and sends it again the next time it starts.").arg(reason));
 }

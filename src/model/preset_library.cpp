@@ -56,11 +56,12 @@ void PresetLibrary::storeThumbnails(const QString& key, const PresetList& list) 
 }
 
 // Thumbnails are independent of each other, so they are rendered side by side.
-void PresetLibrary::renderMissingThumbnails(const PresetList& list) {
+bool PresetLibrary::renderMissingThumbnails(const PresetList& list) {
     PresetList missing;
     std::copy_if(list.begin(), list.end(), std::back_inserter(missing), [](const auto& preset) {
         return preset->thumnailImage().isNull() || isPlaceholder(preset->thumnailImage());
     });
+    if (missing.empty()) return false;
     std::atomic<size_t> next = 0;
     const auto work = [&] {
         for (size_t i = next++; i < missing.size(); i = next++) {
@@ -73,19 +74,20 @@ void PresetLibrary::renderMissingThumbnails(const PresetList& list) {
     for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
     work();
     for (std::thread& helper : helpers) helper.join();
+    return true;
 }
 
 void PresetLibrary::addPresetObjectsToArray() {
     builtIn_.clear();
     user_.clear();
     shown_.clear();
-    builtIn_ = storedList(UserDefaults::kDefaultHdrPresets).value_or(builtInPresets());
-    renderMissingThumbnails(builtIn_);
-    storeThumbnails(UserDefaults::kDefaultHdrPresets, builtIn_);
+    // The file is read and written again only when there is something new to keep.
+    const std::optional<PresetList> storedBuiltIn = storedList(UserDefaults::kDefaultHdrPresets);
+    builtIn_ = storedBuiltIn.value_or(builtInPresets());
+    if (renderMissingThumbnails(builtIn_) || !storedBuiltIn) storeThumbnails(UserDefaults::kDefaultHdrPresets, builtIn_);
     if (std::optional<PresetList> stored = storedList(UserDefaults::kUserPresets)) {
         user_ = std::move(*stored);
-        renderMissingThumbnails(user_);
-        storeThumbnails(UserDefaults::kUserPresets, user_);
+        if (renderMissingThumbnails(user_)) storeThumbnails(UserDefaults::kUserPresets, user_);
     }
     showCurrentMode();
 }

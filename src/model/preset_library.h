@@ -80,7 +80,8 @@ private:
     void changeStored(const QString& key, const PresetList& fallback, const std::function<void(PresetList&)>& change);
     // Newly rendered thumbnails of `list` go to the stored presets of the same titles that lack one.
     void storeThumbnails(const QString& key, const PresetList& list);
-    void renderMissingThumbnails(const PresetList& list);
+    // False when every preset already had its thumbnail.
+    bool renderMissingThumbnails(const PresetList& list);
     void showCurrentMode();
 
     UserDefaults& defaults_;

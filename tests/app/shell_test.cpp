@@ -51,7 +51,6 @@ TEST(Trash, TheUsersFreedesktopTrash) {
 }  // namespace
 
 #include <QFile>
-#include <QXmlStreamReader>
 
 #include "app/feedback_document.h"
 #include "app/feedback_upload.h"
@@ -59,21 +58,14 @@ TEST(Trash, TheUsersFreedesktopTrash) {
 #include "app/rate_prompt.h"
 #include "app/service_addresses.h"
 #include "widgets/window_drag.h"
+#include "xml_leaves.h"
 
 namespace {
 
-// The text of every leaf of an XML document, by element name.
 QMap<QString, QString> leaves(const QString& xml) {
-    QMap<QString, QString> values;
-    QXmlStreamReader reader(xml);
-    QString name;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) name = reader.name().toString();
-        if (reader.isCharacters()) values[name] += reader.text().toString();
-    }
-    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
-    return values;
+    const XmlLeaves read = xmlLeaves(xml);
+    EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    return read.values;
 }
 
 void writeFile(const std::string& path, const std::string& text) {

@@ -15,7 +15,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 #include "app/feedback_and_rating.h"
@@ -24,6 +23,7 @@
 #include "app/main_window_controller.h"
 #include "editor/main_screen_view_controller.h"
 #include "model/notification_center.h"
+#include "xml_leaves.h"
 
 namespace {
 
@@ -80,17 +80,7 @@ private:
     bool complete_ = false;
 };
 
-QMap<QString, QString> leaves(const QString& xml) {
-    QMap<QString, QString> values;
-    QXmlStreamReader reader(xml);
-    QString name;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) name = reader.name().toString();
-        if (reader.isCharacters()) values[name] += reader.text().toString();
-    }
-    return values;
-}
+QMap<QString, QString> leaves(const QString& xml) { return xmlLeaves(xml).values; }
 
 QMessageBox* visibleBox() {
     for (QWidget* w : QApplication::topLevelWidgets())
