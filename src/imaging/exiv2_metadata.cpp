@@ -1,5 +1,7 @@
 #include "imaging/exiv2_metadata.h"
 
+#include <QFile>
+
 #include <QStringList>
 #include <array>
 #include <mutex>
@@ -166,3 +168,19 @@ int orientationOf(const Exiv2::Image& image) {
 }
 
 }  // namespace Exiv2Metadata
+
+std::unique_ptr<Exiv2::Image> Exiv2Metadata::openPicture(const QString& path) {
+    const std::string name = QFile::encodeName(path).toStdString();
+    // The video types of the library's riffvideo, matroskavideo, quicktimevideo
+    // and asfvideo headers, which do not compile on their own.
+    constexpr int kRiff = 20, kMatroska = 21, kQuickTime = 22, kAsf = 24;
+    switch (Exiv2::ImageFactory::getType(name)) {
+        case kRiff:
+        case kMatroska:
+        case kQuickTime:
+        case kAsf:
+            return nullptr;
+        default:
+            return std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(name).release());
+    }
+}

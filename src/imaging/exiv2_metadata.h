@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <exiv2/exiv2.hpp>
+#include <memory>
 
 #include "imaging/image_properties.h"
 
@@ -19,5 +21,10 @@ void readGroups(const Exiv2::Image& image, ImageProperties& properties);
 void writeGroups(const ImageProperties& properties, Exiv2::Image& image);
 
 int orientationOf(const Exiv2::Image& image);  // 0 when the file has none
+
+// Opens a file's metadata; none for the video containers the library also
+// reads, whose parsers trust sizes in the file (a 100-byte file asked for 2 GB).
+// Throws as the library does for a file it cannot open.
+std::unique_ptr<Exiv2::Image> openPicture(const QString& path);
 
 }  // namespace Exiv2Metadata

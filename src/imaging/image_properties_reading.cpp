@@ -35,7 +35,8 @@ void addProfile(Exiv2::Image& image, ImageProperties& properties) {
 void addMetadata(const QString& path, ImageProperties& properties) {
     Exiv2Metadata::initialise();
     try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        auto image = Exiv2Metadata::openPicture(path);
+        if (!image) return;
         image->readMetadata();
         const int orientation = Exiv2Metadata::orientationOf(*image);
         if (orientation > 0) properties.insert(kOrientation, orientation);

@@ -18,7 +18,8 @@ namespace {
 int storedOrientation(const QString& path) {
     Exiv2Metadata::initialise();
     try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        auto image = Exiv2Metadata::openPicture(path);
+        if (!image) return 0;
         image->readMetadata();
         return Exiv2Metadata::orientationOf(*image);
     } catch (const std::exception&) {
