@@ -9,27 +9,31 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <variant>
 
 #include <opencv2/core/utility.hpp>
 
 #include "engine/hdr_step.h"
 #include "enhance_job.h"
+#include "imaging/file_names.h"
 #include "model/built_in_presets.h"
-#include "preset_catalogue.h"
 #include "model/settings_json.h"
+#include "number_option.h"
+#include "output_plan.h"
+#include "preset_catalogue.h"
 
 const char* const kEnhanceUsage =
     "  enhance IN... (-o OUT | --out-dir DIR) [--preset NAME | --settings FILE]\n"
-    "          [--format png|jpeg|tiff|bmp|gif] [--quality 0.0..1.0] [-j N]\n"
+    "          [--format jpeg|png|tiff|bmp|gif|jp2|webp] [--quality 0.0..1.0] [-j N]\n"
     "      the HDR step and the adjustments at full size, as the editor exports:\n"
     "      orientation and metadata kept; without a preset or settings file the\n"
-    "      editor's default settings; N photos at a time (default 1)\n";
+    "      editor's default settings; N photos at a time (default 1); -- ends the options\n";
 
 namespace {
 
+constexpr int kMostJobs = 256;
+
 struct EnhanceOptions {
-    std::vector<QString> inputs;
+    QStringList inputs;
     QString output, outDir, preset, settingsFile, format;
     double quality = 0.9;
     int jobs = 1;
@@ -40,53 +44,49 @@ int usageError(const QString& message) {
     return 2;
 }
 
-std::optional<double> number(const std::string& text) {
-    try {
-        std::size_t used = 0;
-        const double value = std::stod(text, &used);
-        return used == text.size() ? std::optional<double>(value) : std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 // Parses the arguments after "enhance"; returns an error message or nothing.
 std::optional<QString> parse(const std::vector<std::string>& args, EnhanceOptions& o) {
+    bool options = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         // Names are text to the file layer: bytes that are not UTF-8 would
         // come back as other characters and name another file.
         if (QString::fromStdString(a).toStdString() != a)
             return QString::fromStdString(a) + QStringLiteral(": the name is not valid UTF-8; rename the file");
+        if (!options || a.empty() || a[0] != '-') {
+            o.inputs.push_back(QString::fromStdString(a));
+            continue;
+        }
         const bool hasValue = i + 1 < args.size();
         const auto value = [&] { return QString::fromStdString(args[++i]); };
         if ((a == "-o" || a == "--out-dir" || a == "--preset" || a == "--settings" || a == "--format" ||
              a == "--quality" || a == "-j") && !hasValue)
             return QString::fromStdString(a + " needs a value");
-        if (a == "-o") o.output = value();
+        if (a == "--") options = false;
+        else if (a == "-o") o.output = value();
         else if (a == "--out-dir") o.outDir = value();
         else if (a == "--preset") o.preset = value();
         else if (a == "--settings") o.settingsFile = value();
         else if (a == "--format") o.format = value();
         else if (a == "--quality") {
-            const auto q = number(args[++i]);
+            const auto q = finiteNumber(args[++i]);
             if (!q || *q < 0.0 || *q > 1.0) return QStringLiteral("--quality takes a number from 0.0 to 1.0");
             o.quality = *q;
         } else if (a == "-j") {
-            const auto n = number(args[++i]);
-            if (!n || *n < 1 || *n != int(*n)) return QStringLiteral("-j takes a whole number of 1 or more");
+            const auto n = finiteNumber(args[++i]);
+            if (!n || *n < 1 || *n > kMostJobs || *n != int(*n))
+                return QStringLiteral("-j takes a whole number from 1 to %1").arg(kMostJobs);
             o.jobs = int(*n);
-        } else if (!a.empty() && a[0] == '-') {
-            return QString::fromStdString("unknown option " + a);
         } else {
-            o.inputs.push_back(QString::fromStdString(a));
+            return QString::fromStdString("unknown option " + a);
         }
     }
     if (o.inputs.empty()) return QStringLiteral("no input file");
     if (o.output.isEmpty() == o.outDir.isEmpty()) return QStringLiteral("give either -o OUT or --out-dir DIR");
     if (!o.output.isEmpty() && o.inputs.size() > 1) return QStringLiteral("-o takes one input; use --out-dir for several");
     if (!o.preset.isEmpty() && !o.settingsFile.isEmpty()) return QStringLiteral("give --preset or --settings, not both");
-    if (!o.format.isEmpty() && !formatNamed(o.format)) return QStringLiteral("unknown format ") + o.format;
+    if (!o.format.isEmpty() && !writtenFormatNamed(o.format))
+        return QStringLiteral("unknown format %1 (formats: %2)").arg(o.format, writableSuffixes());
     return std::nullopt;
 }
 
@@ -103,19 +103,49 @@ std::shared_ptr<const HdrSettingObject> settingsFor(const EnhanceOptions& o, QSt
     return preset;
 }
 
-// The job of one input, or the reason why there is none.
-std::variant<EnhanceJob, QString> jobFor(const EnhanceOptions& o, const QString& input,
-                                         std::shared_ptr<const HdrSettingObject> settings) {
-    const QString target = o.output.isEmpty() ? QString() : o.output;
-    const QString extension = !o.format.isEmpty() ? o.format
-                              : !target.isEmpty() ? QFileInfo(target).suffix()
-                                                  : QFileInfo(input).suffix();
-    const std::optional<OutputFormat> format = formatNamed(extension);
-    if (!format) return QStringLiteral("no format to write (give --format)");
-    const QString output = !target.isEmpty() ? target
-                           : QDir(o.outDir).filePath(QFileInfo(input).completeBaseName() + QLatin1Char('.') +
-                                                     (o.format.isEmpty() ? QFileInfo(input).suffix() : format->extension));
-    return EnhanceJob{input, output, *format, o.quality, std::move(settings)};
+// Where one input's result goes before the run's outputs are checked
+// together, or why it has none.
+Result<EnhanceJob> jobFor(const EnhanceOptions& o, const QString& input, const std::shared_ptr<const HdrSettingObject>& settings,
+                          QStringList& notes) {
+    if (!o.output.isEmpty()) {
+        const Result<const WrittenFormat*> format =
+            o.format.isEmpty() ? writtenFormatForName(o.output) : Result<const WrittenFormat*>(writtenFormatNamed(o.format));
+        if (!format) return Failure{o.output + QStringLiteral(": ") + format.reason()};
+        return EnhanceJob{input, o.output, *format, false, o.quality, settings};
+    }
+    const QFileInfo source(input);
+    const Result<const WrittenFormat*> format =
+        o.format.isEmpty() ? writtenFormatForName(input) : Result<const WrittenFormat*>(writtenFormatNamed(o.format));
+    if (!format) return Failure{format.reason() + QStringLiteral(" (give --format)")};
+    const QString suffix = o.format.isEmpty() ? source.suffix() : (*format)->suffixFor(o.format);
+    const FittedName name = fittedFileName(source.completeBaseName(), QLatin1Char('.') + suffix);
+    if (name.shortened) notes << QStringLiteral("%1: the result's name is shortened to fit: %2").arg(input, name.name);
+    return EnhanceJob{input, QDir(o.outDir).filePath(name.name), *format, false, o.quality, settings};
+}
+
+// The jobs of every input, their outputs checked together before any work;
+// inputs without a job are reported in `failures`.
+Result<std::vector<EnhanceJob>> planJobs(const EnhanceOptions& o, const std::shared_ptr<const HdrSettingObject>& settings,
+                                         std::vector<std::pair<QString, QString>>& failures) {
+    std::vector<EnhanceJob> jobs;
+    QStringList notes, outputs;
+    for (const QString& input : o.inputs) {
+        Result<EnhanceJob> job = jobFor(o, input, settings, notes);
+        if (!job) {
+            failures.emplace_back(input, job.reason());
+            continue;
+        }
+        jobs.push_back(*std::move(job));
+        outputs << jobs.back().output;
+    }
+    const Result<OutputPlan> plan = planOutputs(o.inputs, outputs, !o.outDir.isEmpty());
+    if (!plan) return Failure{plan.reason()};
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        jobs[i].output = plan->outputs[i].path;
+        jobs[i].outputIsNew = plan->outputs[i].isNew;
+    }
+    for (const QString& note : notes + plan->notes) std::printf("%s\n", qPrintable(note));
+    return jobs;
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
@@ -138,38 +168,46 @@ int runEnhanceCommand(const std::vector<std::string>& args) {
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
+    std::vector<std::pair<QString, QString>> failures;
+    const Result<std::vector<EnhanceJob>> planned = planJobs(o, settings, failures);
+    if (!planned) {
+        std::cerr << "tonavex-cli: " << planned.reason().toStdString() << "\n";
+        return 2;
+    }
+    const std::vector<EnhanceJob>& jobs = *planned;
     const int total = int(o.inputs.size());
+    std::mutex printing;
+    int done = 0;
+    const auto report = [&](const QString& input, const QString& problem, const QString& output, double seconds) {
+        const std::lock_guard lock(printing);
+        const int k = ++done;
+        if (problem.isEmpty())
+            std::printf("[%d/%d] %s -> %s (%.1f s)\n", k, total, qPrintable(input), qPrintable(output), seconds);
+        else
+            std::fprintf(stderr, "[%d/%d] tonavex-cli: %s: %s\n", k, total, qPrintable(input), qPrintable(problem));
+        std::fflush(stdout);
+    };
+    for (const auto& [input, problem] : failures) report(input, problem, {}, 0);
+    const int workers = std::min(o.jobs, int(jobs.size()));
     // Photos side by side keep the cores busy; steps within one photo then
     // run on one thread each instead of contending for the same cores.
-    if (std::min(o.jobs, total) > 1) {
+    if (workers > 1) {
         cv::setNumThreads(1);
         slrmsr::prepareForParallelRuns();
     }
-    std::atomic<int> next = 0, failed = 0, done = 0;
-    std::mutex printing;
+    std::atomic<int> next = 0, failed = int(failures.size());
     const auto work = [&] {
-        for (int i = next++; i < total; i = next++) {
+        for (size_t i = size_t(next++); i < jobs.size(); i = size_t(next++)) {
             const auto began = std::chrono::steady_clock::now();
-            const auto job = jobFor(o, o.inputs[size_t(i)], settings);
-            const QString problem = std::holds_alternative<QString>(job) ? std::get<QString>(job)
-                                                                          : runEnhanceJob(std::get<EnhanceJob>(job));
-            const std::lock_guard lock(printing);
-            const int k = ++done;
-            if (problem.isEmpty()) {
-                std::printf("[%d/%d] %s -> %s (%.1f s)\n", k, total, qPrintable(o.inputs[size_t(i)]),
-                            qPrintable(std::get<EnhanceJob>(job).output), secondsSince(began));
-            } else {
-                ++failed;
-                std::fprintf(stderr, "[%d/%d] tonavex-cli: %s: %s\n", k, total, qPrintable(o.inputs[size_t(i)]),
-                             qPrintable(problem));
-            }
-            std::fflush(stdout);
+            const QString problem = runEnhanceJob(jobs[i]);
+            if (!problem.isEmpty()) ++failed;
+            report(jobs[i].input, problem, jobs[i].output, secondsSince(began));
         }
     };
-    std::vector<std::thread> workers;
-    for (int w = 1; w < std::min(o.jobs, total); ++w) workers.emplace_back(work);
+    std::vector<std::thread> threads;
+    for (int w = 1; w < workers; ++w) threads.emplace_back(work);
     work();
-    for (std::thread& t : workers) t.join();
+    for (std::thread& t : threads) t.join();
     std::printf("%d %s: %d enhanced, %d failed, %.1f s\n", total, total == 1 ? "file" : "files", total - failed.load(),
                 failed.load(), secondsSince(start));
     return failed > 0 ? 1 : 0;

@@ -2,16 +2,9 @@
 
 #include <QString>
 #include <memory>
-#include <optional>
 
+#include "imaging/written_formats.h"
 #include "model/hdr_setting_object.h"
-
-// The formats `enhance` writes, by name or file name extension.
-struct OutputFormat {
-    QString typeIdentifier;
-    QString extension;
-};
-std::optional<OutputFormat> formatNamed(const QString& nameOrExtension);
 
 // One photo enhanced as the editor's export does: the whole picture through
 // the HDR step and the adjustment chain, turned back to the orientation the
@@ -19,10 +12,12 @@ std::optional<OutputFormat> formatNamed(const QString& nameOrExtension);
 struct EnhanceJob {
     QString input;
     QString output;
-    OutputFormat format;
+    const WrittenFormat* format = nullptr;
+    // The output did not exist when the batch was planned: the job never replaces a file that appeared since.
+    bool outputIsNew = false;
     double quality = 0.9;
     std::shared_ptr<const HdrSettingObject> settings;
 };
 
-// Empty on success, else the reason.
+// Empty on success, else the reason (naming the file it is about when that is the output).
 QString runEnhanceJob(const EnhanceJob& job);

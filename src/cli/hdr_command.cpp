@@ -1,20 +1,20 @@
 #include "hdr_command.h"
 
-#include <cerrno>
+#include <QFileInfo>
 #include <chrono>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
-#include <opencv2/imgcodecs.hpp>
-
-#include "atomic_output.h"
 #include "engine/hdr_step.h"
-#include "engine/read_image.h"
+#include "imaging/hdr_of_image.h"
+#include "imaging/image_file_service.h"
+#include "imaging/utils.h"
+#include "imaging/written_formats.h"
+#include "number_option.h"
+#include "output_plan.h"
 
 const char* const kHdrUsage =
-    "  hdr IN -o OUT [--hdr-amount 10..100] [--colour] [--ace] [--no-hdr]\n"
+    "  hdr IN -o OUT [--hdr-amount 10..100] [--colour] [--ace] [--no-hdr] [--]\n"
     "      the HDR step: CLAHE in Lab with clip limit amount / 10 (default amount 15),\n"
     "      --colour equalises the colour planes too, --ace adds the retinex tone\n"
     "      operator, --no-hdr skips CLAHE (with --ace the retinex runs alone)\n";
@@ -22,8 +22,8 @@ const char* const kHdrUsage =
 namespace {
 
 struct HdrOptions {
-    std::string input;
-    std::string output;
+    QString input;
+    QString output;
     int amount = 15;
     slrmsr::HdrStepSwitches switches;
 };
@@ -33,30 +33,32 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-int fileError(const std::string& path, const std::string& reason) {
-    std::cerr << "tonavex-cli: " << path << ": " << reason << "\n";
+int fileError(const QString& path, const QString& reason) {
+    std::cerr << "tonavex-cli: " << path.toStdString() << ": " << reason.toStdString() << "\n";
     return 1;
 }
 
 std::optional<int> parseAmount(const std::string& text) {
-    try {
-        std::size_t used = 0;
-        const double value = std::stod(text, &used);
-        if (used != text.size() || !(value >= 10 && value <= 100)) return std::nullopt;
-        return static_cast<int>(value);  // the editor's slider value, truncated
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    const std::optional<double> value = finiteNumber(text);
+    if (!value || !(*value >= 10 && *value <= 100)) return std::nullopt;
+    return static_cast<int>(*value);  // the editor's slider value, truncated
 }
 
 // Parses the arguments after "hdr"; returns an error message or nothing.
 std::optional<std::string> parse(const std::vector<std::string>& args, HdrOptions& o) {
+    bool options = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (QString::fromStdString(a).toStdString() != a) return a + ": the name is not valid UTF-8; rename the file";
         const bool hasValue = i + 1 < args.size();
-        if (a == "-o" || a == "--output") {
+        if (!options || a.empty() || a[0] != '-' || a == "-") {
+            if (!o.input.isEmpty()) return "more than one input file";
+            o.input = QString::fromStdString(a);
+        } else if (a == "--") {
+            options = false;
+        } else if (a == "-o" || a == "--output") {
             if (!hasValue) return a + " needs a file name";
-            o.output = args[++i];
+            o.output = QString::fromStdString(args[++i]);
         } else if (a == "--hdr-amount") {
             const auto amount = hasValue ? parseAmount(args[++i]) : std::nullopt;
             if (!amount) return "--hdr-amount takes a number from 10 to 100";
@@ -67,28 +69,14 @@ std::optional<std::string> parse(const std::vector<std::string>& args, HdrOption
             o.switches.contrastEnhance = true;
         } else if (a == "--no-hdr") {
             o.switches.hdr = false;
-        } else if (!a.empty() && a[0] == '-' && a != "-") {
-            return "unknown option " + a;
-        } else if (o.input.empty()) {
-            o.input = a;
         } else {
-            return "more than one input file";
+            return "unknown option " + a;
         }
     }
-    if (o.input.empty()) return "no input file";
-    if (o.output.empty()) return "no output file (-o OUT)";
+    if (o.input.isEmpty()) return "no input file";
+    if (o.output.isEmpty()) return "no output file (-o OUT)";
     o.switches.sigma = o.amount / 10;
     return std::nullopt;
-}
-
-bool decodable(const std::string& path) {
-    return !slrmsr::readImageOrEmpty(path.c_str(), cv::IMREAD_REDUCED_GRAYSCALE_8).empty();
-}
-
-// Writes the decoded input unchanged: the step with both engine switches off.
-void copyDecoded(const std::string& input, const std::string& output) {
-    const cv::Mat image = slrmsr::readImageOrEmpty(input.c_str(), cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
-    if (!image.empty()) cv::imwrite(output, image);
 }
 
 }  // namespace
@@ -96,24 +84,21 @@ void copyDecoded(const std::string& input, const std::string& output) {
 int runHdrCommand(const std::vector<std::string>& args) {
     HdrOptions o;
     if (const auto error = parse(args, o)) return usageError(*error);
-    if (!std::ifstream(o.input)) return fileError(o.input, std::strerror(errno));
-    if (!cv::haveImageWriter(o.output)) return fileError(o.output, "no image format for this file name extension");
-    AtomicOutput output(o.output);
-    if (!output.open()) return fileError(o.output, output.error());
-
+    const Result<const WrittenFormat*> format = writtenFormatForName(o.output);
+    if (!format) return fileError(o.output, format.reason());
+    if (const Result<OutputPlan> plan = planOutputs({o.input}, {o.output}, false); !plan) {
+        std::cerr << "tonavex-cli: " << plan.reason().toStdString() << "\n";
+        return 2;
+    }
     const auto started = std::chrono::steady_clock::now();
-    try {
-        if (o.switches.runsEngine())
-            slrmsr::runHdrEngine(o.input.c_str(), output.temporaryPath().c_str(), o.switches);
-        else
-            copyDecoded(o.input, output.temporaryPath());
-    } catch (const cv::Exception& e) {
-        return fileError(o.output, e.err);
-    }
+    const Result<Image> image = ImageFileService::read(o.input);
+    if (!image) return fileError(o.input, image.reason());
+    const slrmsr::HdrStepSwitches& s = o.switches;
+    const Image result = getHDROfImage(*image, QFileInfo(o.input).fileName(), s.sigma, s.hdr, s.colourCorrection, s.contrastEnhance);
+    if (result.isNull()) return fileError(o.input, QStringLiteral("the HDR step failed"));
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
-    if (!output.commit()) {
-        return decodable(o.input) ? fileError(o.output, output.error()) : fileError(o.input, "not a readable image");
-    }
-    std::cout << "hdr: " << o.input << " -> " << o.output << " in " << took.count() << " ms\n";
+    if (!ImageFileService::writeRaster(o.output, (*format)->typeIdentifier, Utils::sharedUtils().getCgiImageRef(result), {}))
+        return fileError(o.output, QStringLiteral("cannot be written (a write-protected file, or no room or permission in its folder)"));
+    std::cout << "hdr: " << o.input.toStdString() << " -> " << o.output.toStdString() << " in " << took.count() << " ms\n";
     return 0;
 }

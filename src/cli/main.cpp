@@ -4,6 +4,7 @@
 
 #include "enhance_command.h"
 #include "hdr_command.h"
+#include "imaging/interruption.h"
 #include "presets_command.h"
 
 namespace {
@@ -16,6 +17,7 @@ int usage(std::ostream& out, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    installInterruptionCleanup();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage(std::cerr, 2);
     if (args[0] == "-h" || args[0] == "--help" || args[0] == "help") return usage(std::cout, 0);

@@ -9,6 +9,7 @@
 
 #include "editor/main_screen_view_controller.h"
 #include "editor/preview_geometry.h"
+#include "imaging/file_names.h"
 #include "imaging/temporary_directory.h"
 #include "imaging/utils.h"
 #include "widgets/preview_canvas.h"
@@ -171,8 +172,8 @@ void MainScreenViewController::cropVisiblePartofImageAndProcess() {
     qInfo().noquote() << "Cropping Visible Part Of Preview Image & Process !!";
     imgFilteredOriginal_ = Image();
     const QRectF part = PreviewGeometry::visiblePart(rectPreviewPhoto_, containerSize());
-    const QString path = temporaryDirectory() +
-                         QStringLiteral("/InputCroppedImg_%1.png").arg(QFileInfo(state_.selectedImageFile->fileName).completeBaseName());
+    const QString name = QStringLiteral("InputCroppedImg_") + QFileInfo(state_.selectedImageFile->fileName).completeBaseName();
+    const QString path = temporaryDirectory() + QLatin1Char('/') + fittedFileName(name, QStringLiteral(".png")).name;
     crop_.disconnect(this);
     connect(&crop_, &QFutureWatcher<Image>::finished, this, [this, path] {
         imgToBeFilter_ = crop_.result();

@@ -7,14 +7,20 @@
 #include <exception>
 
 #include "engine/hdr_step.h"
+#include "imaging/file_names.h"
 #include "imaging/image_file_service.h"
+#include "imaging/interruption.h"
 #include "imaging/temporary_directory.h"
 #include "imaging/utils.h"
 
 HdrStepFiles hdrStepFileNames(const QString& fileName) {
-    const QString name = QFileInfo(fileName).fileName();
-    return {QStringLiteral("InputForHDRAlgo_%1").arg(name),
-            QStringLiteral("OutputtForHDRAlgo_%1.png").arg(QFileInfo(name).completeBaseName())};
+    const QFileInfo name(QFileInfo(fileName).fileName());
+    // The photo's name may use every byte a name can have: the base name gives
+    // way. The input is PNG whatever its name says, so a suffix too long to
+    // keep is left out.
+    const QString suffix = name.suffix().isEmpty() || name.suffix().size() > 16 ? QString() : QLatin1Char('.') + name.suffix();
+    return {fittedFileName(QStringLiteral("InputForHDRAlgo_") + name.completeBaseName(), suffix).name,
+            fittedFileName(QStringLiteral("OutputtForHDRAlgo_") + name.completeBaseName(), QStringLiteral(".png")).name};
 }
 
 Image getHDROfImage(const Image& image, const QString& fileName, qint64 sigma, bool isHdrOn, bool isColorCorrectionOn,
@@ -26,6 +32,7 @@ Image getHDROfImage(const Image& image, const QString& fileName, qint64 sigma, b
     const HdrStepFiles names = hdrStepFileNames(fileName);
     const QString input = step.filePath(names.input), output = step.filePath(names.output);
     Utils::sharedUtils().saveImageInSelectedFormat(4, input, Utils::sharedUtils().getCgiImageRef(image));
+    interruptionPoint("engine");
     try {
         slrmsr::runHdrEngine(QFile::encodeName(input).constData(), QFile::encodeName(output).constData(), switches);
     } catch (const std::exception& error) {

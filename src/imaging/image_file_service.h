@@ -8,6 +8,7 @@
 #include "imaging/image.h"
 #include "imaging/image_properties.h"
 #include "imaging/raster.h"
+#include "imaging/result.h"
 
 // Reads and writes image files for the editor. Reads never change a file;
 // writes go to a temporary file next to the destination that replaces it only
@@ -22,13 +23,18 @@ inline const QString kUTTypeTIFF = QStringLiteral("public.tiff");
 inline const QString kUTTypeGIF = QStringLiteral("com.compuserve.gif");
 inline const QString kUTTypeJPEG2000 = QStringLiteral("public.jpeg-2000");
 inline const QString kUTTypeBMP = QStringLiteral("com.microsoft.bmp");
+inline const QString kUTTypeWebP = QStringLiteral("org.webmproject.webp");
 
 // Largest picture a file may make us decode: room for 100-megapixel photos in
 // 16 bits per channel, while a small file claiming billions of pixels is refused.
 inline constexpr int kAllocationLimitMB = 1024;
 
-// The picture upright (its orientation value applied), or no image when the
-// file cannot be read, is damaged or is too large.
+// The picture upright (its orientation value applied), or why there is none:
+// the path is not a regular file, cannot be read, is not a picture, is too
+// large or is damaged (cut short, or its decoder complained). Only regular
+// files are opened, never blocking; the decoder's messages are not printed.
+Result<Image> read(const QString& path);
+// The same, with no image for every failure.
 Image load(const QString& path);
 // Pixel size of each frame or page, upright; empty when the file is no image.
 QList<QSize> bitmapRepresentations(const QString& path);

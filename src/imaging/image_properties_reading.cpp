@@ -3,6 +3,7 @@
 #include <QImageReader>
 
 #include "imaging/exiv2_metadata.h"
+#include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
 
 namespace {
@@ -53,6 +54,7 @@ void addMetadata(const QString& path, ImageProperties& properties) {
 namespace ImageFileService {
 
 ImageProperties properties(const QString& path) {
+    if (notARegularFile(path)) return {};
     QImageReader reader(path);
     reader.setAutoTransform(false);
     const QSize stored = reader.size();

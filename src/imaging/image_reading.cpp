@@ -2,13 +2,17 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <cstdio>
+#include <optional>
+#include <unistd.h>
 #include <memory>
 
 #include "imaging/exiv2_metadata.h"
+#include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/png_decoder.h"
+#include "imaging/read_warnings.h"
 
 namespace {
 
@@ -32,39 +36,78 @@ void configure(QImageReader& reader) {
     reader.setAllocationLimit(ImageFileService::kAllocationLimitMB);
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr qint64 kLimitBytes = qint64(ImageFileService::kAllocationLimitMB) << 20;
+
+// What the header declares, before a pixel is decoded: a small file may
+// claim billions of pixels.
+std::optional<Failure> headerProblem(std::FILE* file) {
+    QFile device;
+    if (!device.open(file, QIODevice::ReadOnly)) return Failure{QStringLiteral("cannot be read")};
+    QImageReader reader(&device);
+    configure(reader);
+    const QSize size = reader.size();
+    const bool readable = reader.canRead();
+    device.close();
+    std::rewind(file);
+    if (!readable) return Failure{QStringLiteral("is not a picture in a format that can be read")};
+    if (size.isValid() && qint64(size.width()) * size.height() * 4 > kLimitBytes)
+        return Failure{QStringLiteral("is too large (%1 × %2 pixels)").arg(size.width()).arg(size.height())};
+    return std::nullopt;
+}
+
 // Other types go through Qt's readers and plug-ins.
-cv::Mat decodeWithQt(const QString& path) {
-    QImageReader reader(path);
+cv::Mat decodeWithQt(std::FILE* file) {
+    QFile device;
+    if (!device.open(file, QIODevice::ReadOnly)) return {};
+    QImageReader reader(&device);
     configure(reader);
     QImage decoded;
     if (!reader.read(&decoded)) return {};
     return Image::fromQImage(decoded).pixels();
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // PNG and JPEG, the formats of nearly every photo and of the HDR step's own
 // files, are decoded straight from the file into RGBA in one pass; a damaged
 // one is no image rather than a picture with a grey part.
-cv::Mat decode(const QString& path) {
-    constexpr size_t kLimitBytes = size_t(ImageFileService::kAllocationLimitMB) << 20;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "rb"));
-    if (!file) return {};
+cv::Mat decode(std::FILE* file) {
     unsigned char signature[8] = {};
-    const bool complete = std::fread(signature, 1, sizeof signature, file.get()) == sizeof signature;
-    std::rewind(file.get());
+    const bool complete = std::fread(signature, 1, sizeof signature, file) == sizeof signature;
+    std::rewind(file);
     cv::Mat rgba;
     if (complete && PngDecoder::isPng(signature)) {
-        PngDecoder::decode(file.get(), rgba, kLimitBytes);
+        PngDecoder::decode(file, rgba, size_t(kLimitBytes));
         return rgba;
     }
     if (complete && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF) {
-        const JpegCodec::Decoded result = JpegCodec::decode(file.get(), rgba, kLimitBytes);
+        const JpegCodec::Decoded result = JpegCodec::decode(file, rgba, size_t(kLimitBytes));
         if (result != JpegCodec::Decoded::NotHandled) return rgba;
+        std::rewind(file);
     }
-    return decodeWithQt(path);
+    return decodeWithQt(file);
+}
+
+Result<cv::Mat> decodeStored(const QString& path) {
+    const Result<int> fd = openRegularFile(path);
+    if (!fd) return Failure{fd.reason()};
+    const File file(::fdopen(*fd, "rb"));
+    if (!file) {
+        ::close(*fd);
+        return Failure{QStringLiteral("cannot be read")};
+    }
+    if (std::fgetc(file.get()) == EOF) return Failure{QStringLiteral("is empty")};
+    std::rewind(file.get());
+    const ReadWarnings warnings;
+    if (const std::optional<Failure> problem = headerProblem(file.get())) return *problem;
+    const cv::Mat stored = decode(file.get());
+    if (!warnings.problems().isEmpty())
+        return Failure{QStringLiteral("is damaged or stored in a way that cannot be read (%1)").arg(warnings.problems().front())};
+    if (stored.empty()) return Failure{QStringLiteral("is damaged (cut short, or its data cannot be decoded)")};
+    return stored;
 }
 
 // The content decides; the name only when the content says nothing.
@@ -78,13 +121,20 @@ QMimeType mimeTypeOf(const QString& path) {
 
 namespace ImageFileService {
 
+Result<Image> read(const QString& path) {
+    Result<cv::Mat> stored = decodeStored(path);
+    if (!stored) return Failure{stored.reason()};
+    return Image(ImageOrientation::uprightFromStored(*std::move(stored), storedOrientation(path)));
+}
+
 Image load(const QString& path) {
-    const cv::Mat stored = decode(path);
-    if (stored.empty()) return {};
-    return Image(ImageOrientation::uprightFromStored(stored, storedOrientation(path)));
+    Result<Image> image = read(path);
+    return image ? *std::move(image) : Image();
 }
 
 QList<QSize> bitmapRepresentations(const QString& path) {
+    if (notARegularFile(path)) return {};
+    const ReadWarnings quiet;
     QImageReader reader(path);
     configure(reader);
     const int orientation = storedOrientation(path);

@@ -1,4 +1,6 @@
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryFile>
 #include <cstdio>
@@ -26,13 +28,14 @@ double qualityOf(const ImageProperties& properties) {
 }
 
 // Opaque pixels are handed over as RGBX so that writers store three channels.
-QByteArray encodeWithQt(const Raster& raster, const char* format, int compression) {
+QByteArray encodeWithQt(const Raster& raster, const char* format, int compression, int quality = -1) {
     const auto layout = PixelLayout::isOpaque(raster) ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888_Premultiplied;
     const QImage view(static_cast<const uchar*>(raster.data), raster.cols, raster.rows, qsizetype(raster.step), layout);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     QImageWriter writer(&buffer, format);
     writer.setCompression(compression);
+    writer.setQuality(quality);
     return writer.write(view) ? bytes : QByteArray();
 }
 
@@ -65,6 +68,7 @@ QByteArray encode(const QString& type, const Raster& raster, const ImageProperti
     if (type == kUTTypeBMP) return encodeWithQt(raster, "bmp", 0);
     if (type == kUTTypeGIF) return GifEncoder::encode(raster);
     if (type == kUTTypeJPEG2000) return encodeJpeg2000(raster);
+    if (type == kUTTypeWebP) return encodeWithQt(raster, "webp", 0, int(qualityOf(properties) * 100));
     return {};
 }
 
@@ -112,11 +116,13 @@ QByteArray withMetadata(const QByteArray& encoded, const ImageProperties& proper
 }
 
 bool holdsMetadata(const QString& type) {
-    return type == kUTTypePNG || type == kUTTypeJPEG || type == kUTTypeTIFF || type == kUTTypeJPEG2000;
+    return type == kUTTypePNG || type == kUTTypeJPEG || type == kUTTypeTIFF || type == kUTTypeJPEG2000 ||
+           type == kUTTypeWebP;
 }
 
 bool saveTemporary(const QString& path, const QByteArray& bytes) {
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    // A short name of its own: the destination's name may already use every byte a name can have.
+    QTemporaryFile file(QFileInfo(path).dir().filePath(QStringLiteral(".write-XXXXXX")));
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) return false;
     file.close();
     if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) return false;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -45,7 +46,19 @@ private:
 
 }  // namespace
 
+namespace {
+
+std::atomic<const QString*> madePath = nullptr;
+
+}  // namespace
+
 QString temporaryDirectory() {
     static const PrivateDirectory directory;
+    madePath = &directory.path();
     return directory.path();
+}
+
+QString existingTemporaryDirectory() {
+    const QString* path = madePath;
+    return path ? *path : QString();
 }

@@ -7,3 +7,5 @@
 // when the program ends. Every named temporary file lives inside it. Folders
 // that killed runs of the same user left behind go when the next run starts.
 QString temporaryDirectory();
+// The private directory if it was made, without making it; empty otherwise.
+QString existingTemporaryDirectory();

@@ -2,12 +2,19 @@
 
 #include <QSaveFile>
 
+#include "imaging/interruption.h"
+
 bool writeWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
+    interruptionPoint("temporary-created");
+    const qsizetype half = bytes.size() / 2;
+    const bool whole = file.write(bytes.constData(), half) == half &&
+                       (interruptionPoint("mid-write"), file.write(bytes.constData() + half, bytes.size() - half) == bytes.size() - half);
+    if (!whole) {
         file.cancelWriting();
         return false;
     }
+    interruptionPoint("before-rename");
     return file.commit();
 }

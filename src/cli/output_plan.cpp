@@ -1,0 +1,49 @@
+#include "output_plan.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFileInfo>
+
+#include "imaging/file_checks.h"
+#include "imaging/file_names.h"
+
+namespace {
+
+bool takenBy(const FileIdentity& wanted, const std::vector<FileIdentity>& others, bool folded) {
+    return std::any_of(others.begin(), others.end(), [&](const FileIdentity& o) { return wanted.sameAs(o, folded); });
+}
+
+// "p.jpg" → "p-2.jpg": the first free one, the stem shortened when the name would not fit.
+QString numbered(const QString& path, int n) {
+    const QFileInfo info(path);
+    const QString tail = QStringLiteral("-%1%2").arg(n).arg(info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
+    return QDir(info.path()).filePath(fittedFileName(info.completeBaseName(), tail).name);
+}
+
+}  // namespace
+
+Result<OutputPlan> planOutputs(const QStringList& inputs, const QStringList& outputs, bool unique) {
+    std::vector<FileIdentity> read;
+    for (const QString& input : inputs) read.push_back(fileIdentity(input));
+    OutputPlan plan;
+    std::vector<FileIdentity> written;
+    for (qsizetype i = 0; i < outputs.size(); ++i) {
+        const FileIdentity identity = fileIdentity(outputs[i]);
+        for (qsizetype k = 0; k < inputs.size(); ++k)
+            if (identity.sameAs(read[size_t(k)]))
+                return Failure{QStringLiteral("%1 would be written over the input %2; nothing was done").arg(outputs[i], inputs[k])};
+        QString path = outputs[i];
+        FileIdentity chosen = identity;
+        for (int n = 2; takenBy(chosen, written, true) || takenBy(chosen, read, false); ++n) {
+            if (!unique) return Failure{QStringLiteral("two results would be written to %1; nothing was done").arg(outputs[i])};
+            path = numbered(outputs[i], n);
+            chosen = fileIdentity(path);
+        }
+        if (path != outputs[i])
+            plan.notes << QStringLiteral("%1: written as %2, another photo of this run takes %3")
+                              .arg(inputs[i], QFileInfo(path).fileName(), QFileInfo(outputs[i]).fileName());
+        written.push_back(chosen);
+        plan.outputs.push_back({path, !chosen.exists()});
+    }
+    return plan;
+}
