@@ -30,15 +30,6 @@ ExportFormats exportFormatsFor(const QString& ext) {
     return f;
 }
 
-QString exportTypeFor(const QString& key) {
-    const QString k = key.toLower();
-    if (k == "png") return ImageFileService::kUTTypePNG;
-    if (k == "tiff") return ImageFileService::kUTTypeTIFF;
-    if (k == "bmp") return ImageFileService::kUTTypeBMP;
-    if (k == "gif") return ImageFileService::kUTTypeGIF;
-    return ImageFileService::kUTTypeJPEG;
-}
-
 bool showsQuality(const QString& key) { return key.toLower() == "jpg" || key.toLower() == "jpeg"; }
 
 ImageProperties exportProperties(const QString& type, const ImageProperties& opened, double jpegQuality) {

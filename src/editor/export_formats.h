@@ -13,9 +13,6 @@ struct ExportFormats {
 };
 ExportFormats exportFormatsFor(const QString& openedExtension);
 
-// The type written for a key (its lower- or upper-case form); an unknown key
-// is written as JPEG.
-QString exportTypeFor(const QString& key);
 // The properties written: the opened file's, plus the type's encoder options.
 ImageProperties exportProperties(const QString& type, const ImageProperties& opened, double jpegQuality);
 bool showsQuality(const QString& key);

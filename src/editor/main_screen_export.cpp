@@ -20,6 +20,7 @@
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"
 #include "imaging/utils.h"
+#include "imaging/written_formats.h"
 
 namespace {
 
@@ -127,6 +128,10 @@ std::optional<QString> MainScreenViewController::sourceFileProblem() const {
 
 void MainScreenViewController::exportToPath(const QString& path, double quality) {
     if (!state_.selectedImageFile || isRunningAlgorithm_) return;
+    if (const Result<const WrittenFormat*> format = writtenFormatForName(path); !format) {
+        showAlertWithTitle(kCantSave, QStringLiteral("\n ") + format.reason());
+        return;
+    }
     exportQuality_ = quality;
     fileTypeToExportImage_ = QFileInfo(path).suffix();
     pathToExportImage_ = path;
@@ -154,9 +159,9 @@ bool MainScreenViewController::saveEnhancedImageInDirectoryPath(const QString& p
     const QString key = fileTypeToExportImage_.isEmpty() ? file.fileExtension.toLower() : fileTypeToExportImage_;
     if (!file.metaInfoDict.isEmpty())
         qInfo().noquote() << QString::asprintf("Image orentation : %d", file.metaInfoDict.value(ImageProperty::kOrientation).toInt());
-    const QString type = exportTypeFor(key);
+    const WrittenFormat* format = writtenFormatNamed(key);
     // Success is what the writer reports: an earlier file at the path proves nothing.
-    const bool written = writeLikeOpened(path, type, result, file.metaInfoDict, exportQuality_);
+    const bool written = format && writeLikeOpened(path, format->typeIdentifier, result, file.metaInfoDict, exportQuality_);
     if (written) {
         showProgressBarCompleted();
     } else {

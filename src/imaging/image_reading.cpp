@@ -2,12 +2,14 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <unistd.h>
 #include <memory>
 
 #include "imaging/exiv2_metadata.h"
 #include "imaging/file_checks.h"
+#include "imaging/float_tiff.h"
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"
 #include "imaging/jpeg_codec.h"
@@ -74,7 +76,7 @@ cv::Mat decodeWithQt(std::FILE* file) {
 // PNG and JPEG, the formats of nearly every photo and of the HDR step's own
 // files, are decoded straight from the file into RGBA in one pass; a damaged
 // one is no image rather than a picture with a grey part.
-cv::Mat decode(std::FILE* file) {
+cv::Mat decode(std::FILE* file, const QString& path) {
     unsigned char signature[8] = {};
     const bool complete = std::fread(signature, 1, sizeof signature, file) == sizeof signature;
     std::rewind(file);
@@ -88,6 +90,8 @@ cv::Mat decode(std::FILE* file) {
         if (result != JpegCodec::Decoded::NotHandled) return rgba;
         std::rewind(file);
     }
+    const bool tiff = complete && (std::memcmp(signature, "II*\0", 4) == 0 || std::memcmp(signature, "MM\0*", 4) == 0);
+    if (tiff && isFloatTiff(path)) return decodeFloatTiff(path);
     return decodeWithQt(file);
 }
 
@@ -103,7 +107,7 @@ Result<cv::Mat> decodeStored(const QString& path) {
     std::rewind(file.get());
     const ReadWarnings warnings;
     if (const std::optional<Failure> problem = headerProblem(file.get())) return *problem;
-    const cv::Mat stored = decode(file.get());
+    const cv::Mat stored = decode(file.get(), path);
     if (!warnings.problems().isEmpty())
         return Failure{QStringLiteral("is damaged or stored in a way that cannot be read (%1)").arg(warnings.problems().front())};
     if (stored.empty()) return Failure{QStringLiteral("is damaged (cut short, or its data cannot be decoded)")};

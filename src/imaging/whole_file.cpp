@@ -6,7 +6,8 @@
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    // Unbuffered: a write the disk cannot take fails there and then, not in a flush whose failure goes unseen.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     interruptionPoint("temporary-created");
     const qsizetype half = bytes.size() / 2;
     const bool whole = file.write(bytes.constData(), half) == half &&

@@ -91,7 +91,7 @@ TEST_F(Enhance, SettingsFileKeysAreFieldNames) {
 TEST_F(Enhance, UsageErrors) {
     for (const std::string& args : {"enhance " + q(photo), "enhance " + q(photo) + " " + q(photo) + " -o x.png",
                                     "enhance " + q(photo) + " -o x.png --quality 3",
-                                    "enhance " + q(photo) + " -o x.png --format webp", std::string("enhance -o x.png")})
+                                    "enhance " + q(photo) + " -o x.png --format ppm", std::string("enhance -o x.png")})
         EXPECT_EQ(cli(dir, args).exitCode, 2) << args;
     EXPECT_EQ(cli(dir, "enhance " + q(photo) + " -o x.png --preset 'No Such'").exitCode, 1);
 }

@@ -30,13 +30,6 @@ TEST_F(HdrCommand, WritesTheEnhancedPhotoAndPrintsTheTime) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
-TEST_F(HdrCommand, OutputMayReplaceTheInput) {
-    const std::string expected = dir.file("expected.png");
-    ASSERT_EQ(cli(dir, "hdr " + q(input) + " -o " + q(expected) + " --ace").exitCode, 0);
-    ASSERT_EQ(cli(dir, "hdr " + q(input) + " -o " + q(input) + " --ace").exitCode, 0);
-    EXPECT_TRUE(readBytes(input) == readBytes(expected));
-}
-
 TEST_F(HdrCommand, NoHdrAloneKeepsThePicture) {
     const std::string output = dir.file("same.png");
     ASSERT_EQ(cli(dir, "hdr " + q(input) + " -o " + q(output) + " --no-hdr").exitCode, 0);

@@ -121,8 +121,6 @@ TEST(ExportFormats, TheOpenedFilesFormatFirst) {
     }
     EXPECT_TRUE(showsQuality("JPG"));
     EXPECT_FALSE(showsQuality("tiff"));
-    EXPECT_EQ(exportTypeFor("GIF"), ImageFileService::kUTTypeGIF);
-    EXPECT_EQ(exportTypeFor("webp"), ImageFileService::kUTTypeJPEG);
     const ImageProperties tiff = exportProperties(ImageFileService::kUTTypeTIFF, {{"Orientation", 6}}, 0.8);
     EXPECT_EQ(tiff.value("{TIFF}").toMap().value("Compression").toInt(), 5);
     EXPECT_EQ(tiff.value("Orientation").toInt(), 6);
