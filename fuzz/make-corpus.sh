@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Seed corpora for the fuzz targets: the sample images of Debian's afl++-doc,
-# small pictures of every format the program reads made here, and records the
-# targets write themselves (TONAVEX_FUZZ_SEEDS).
+# small pictures of every format the program reads made here, records the
+# targets write themselves (TONAVEX_FUZZ_SEEDS) and the files under fuzz/seeds.
 #   fuzz/make-corpus.sh BUILD
 set -euo pipefail
 build=$1
 corpus="$build/corpus"
 rm -rf "$corpus"
-for t in fuzz_image_intake fuzz_metadata fuzz_preset_archive fuzz_adjustment_record fuzz_feedback_escape fuzz_temporary_names; do
+for t in fuzz_image_intake fuzz_metadata fuzz_preset_archive fuzz_settings_file fuzz_adjustment_record fuzz_feedback_escape fuzz_temporary_names; do
   mkdir -p "$corpus/$t"
 done
 
@@ -32,6 +32,7 @@ cp "$images"/* "$corpus/fuzz_metadata/"
 for t in fuzz_preset_archive fuzz_adjustment_record; do
   TONAVEX_FUZZ_SEEDS="$corpus/$t" "$build/fuzz/$t" -runs=0 >/dev/null 2>&1 || true
 done
+cp "$(dirname "$0")"/seeds/fuzz_settings_file/* "$corpus/fuzz_settings_file/"
 cp /usr/share/doc/afl++-doc/afl/testcases/others/xml/small_document.xml "$corpus/fuzz_feedback_escape/" 2>/dev/null || true
 printf 'Fish & chips <3 "quoted" it'"'"'s >' >"$corpus/fuzz_feedback_escape/message"
 printf '2026-12-12 10:00:00.000 Tonavex[1:1] Enhancing Done !!\r\n\x1b[31mred\x1b[0m\n' >"$corpus/fuzz_feedback_escape/log"

@@ -15,11 +15,12 @@ cmake --build "$build"
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
 export QT_LOGGING_RULES="*=false"
-targets=(fuzz_image_intake fuzz_metadata fuzz_preset_archive fuzz_adjustment_record fuzz_feedback_escape fuzz_temporary_names)
+targets=(fuzz_image_intake fuzz_metadata fuzz_preset_archive fuzz_settings_file fuzz_adjustment_record fuzz_feedback_escape fuzz_temporary_names)
 declare -A options=(
   [fuzz_image_intake]="-dict=$root/fuzz/image.dict -malloc_limit_mb=1400 -rss_limit_mb=3000 -max_len=65536"
   [fuzz_metadata]="-dict=$root/fuzz/image.dict -malloc_limit_mb=1400 -rss_limit_mb=3000 -max_len=65536"
   [fuzz_preset_archive]="-malloc_limit_mb=64 -max_len=65536"
+  [fuzz_settings_file]="-malloc_limit_mb=64 -max_len=65536"
   [fuzz_adjustment_record]="-malloc_limit_mb=64"
   [fuzz_feedback_escape]="-dict=$root/fuzz/xml.dict -malloc_limit_mb=64"
   [fuzz_temporary_names]="-malloc_limit_mb=64"

@@ -108,7 +108,7 @@ void SettingsPanel::addSliderRow(QWidget* panel, const SliderSpec& spec) {
     auto* label = new QLabel(QLatin1String(spec.label), panel);
     auto* field = new ValueField(panel);
     field->setObjectName(QLatin1String(spec.field));
-    auto* slider = new GradientSlider(spec.trackTag, spec.minimum, spec.maximum, panel);
+    auto* slider = new GradientSlider(spec.trackTag, spec.minimum(), spec.maximum(), panel);
     slider->setObjectName(QLatin1String(spec.slider));
     row->addWidget(label, 0, 0);
     row->addWidget(field, 0, 1, Qt::AlignRight);

@@ -11,22 +11,21 @@ constexpr const char* k2 = "%.02f";
 
 std::vector<SliderSpec> makeSpecs() {
     std::vector<SliderSpec> specs = {
-        {"sliderHDRAmount", "txtHdrAmount", "Amount", &S::HdrAmount, 10, 100, 15, 0, -1, 0, k2, k2},
-        {"sliderSoftness", "txtSoftness", "Softness", &S::softnessAmmount, 0, 100, 0, 0, -1, 4, k2, k2},
-        {"sliderContrast", "txtContrast", "Contrast", &S::contrastAmmount, -100, 100, 0, 1, -1, 4, k2, k2},
-        {"sliderHighlights", "txtHightlights", "Highlights", &S::highlightAmmount, 0, 100, 100, 1, -1, 4, k2, k2},
-        {"sliderShadows", "txtShadows", "Shadows", &S::shadowAmmount, -100, 100, 0, 1, -1, 4, k2, k2},
-        {"sliderExposure", "txtExposure", "Exposure", &S::exposureAmmount, -100, 100, 0, 2, -1, 4, k2, k2},
-        {"sliderBrightness", "txtBrightness", "Brightness", &S::brightnessAmmount, -100, 100, 0, 2, -1, 4, "%.2lf", k2},
-        {"sliderSharpen", "txtSharpen", "Sharpen", &S::sharpnessAmmount, 0, 100, 0, 2, -1, 7, k2, k2},
-        {"sliderGlow", "txtGlow", "Glow", &S::glowAmmount, 0, 100, 0, 2, -1, 7, k2, k2},
-        {"sliderTemp", "txtTemp", "Temperature", &S::tempAmount, -100, 100, 0, 3, -1, 1, "%.0f", "%.0f"},
-        {"sliderTint", "txtTint", "Tint", &S::tintAmount, -100, 100, 0, 3, -1, 2, "%.0f", "%.0f"},
-        {"sliderVibrance", "txtVibrance", "Vibrance", &S::vibranceAmmount, -100, 100, 0, 3, -1, 3, k2, k2},
-        // Below -25 the gamma power would turn negative.
-        {"sliderGamma", "txtGamma", "Gamma", &S::gammaAmount, -20, 20, 0, 3, -1, 4, k2, k2},
-        {"sliderHue", "txtHue", "Hue", &S::hueAmmount, -100, 100, 0, 3, -1, 5, k2, k2},
-        {"sliderSaturation", "txtSaturation", "Saturation", &S::saturateAmmount, 0, 100, 50, 3, -1, 3, k2, k2},
+        {"sliderHDRAmount", "txtHdrAmount", "Amount", &S::HdrAmount, 15, 0, -1, 0, k2, k2},
+        {"sliderSoftness", "txtSoftness", "Softness", &S::softnessAmmount, 0, 0, -1, 4, k2, k2},
+        {"sliderContrast", "txtContrast", "Contrast", &S::contrastAmmount, 0, 1, -1, 4, k2, k2},
+        {"sliderHighlights", "txtHightlights", "Highlights", &S::highlightAmmount, 100, 1, -1, 4, k2, k2},
+        {"sliderShadows", "txtShadows", "Shadows", &S::shadowAmmount, 0, 1, -1, 4, k2, k2},
+        {"sliderExposure", "txtExposure", "Exposure", &S::exposureAmmount, 0, 2, -1, 4, k2, k2},
+        {"sliderBrightness", "txtBrightness", "Brightness", &S::brightnessAmmount, 0, 2, -1, 4, "%.2lf", k2},
+        {"sliderSharpen", "txtSharpen", "Sharpen", &S::sharpnessAmmount, 0, 2, -1, 7, k2, k2},
+        {"sliderGlow", "txtGlow", "Glow", &S::glowAmmount, 0, 2, -1, 7, k2, k2},
+        {"sliderTemp", "txtTemp", "Temperature", &S::tempAmount, 0, 3, -1, 1, "%.0f", "%.0f"},
+        {"sliderTint", "txtTint", "Tint", &S::tintAmount, 0, 3, -1, 2, "%.0f", "%.0f"},
+        {"sliderVibrance", "txtVibrance", "Vibrance", &S::vibranceAmmount, 0, 3, -1, 3, k2, k2},
+        {"sliderGamma", "txtGamma", "Gamma", &S::gammaAmount, 0, 3, -1, 4, k2, k2},
+        {"sliderHue", "txtHue", "Hue", &S::hueAmmount, 0, 3, -1, 5, k2, k2},
+        {"sliderSaturation", "txtSaturation", "Saturation", &S::saturateAmmount, 50, 3, -1, 3, k2, k2},
     };
     const struct { const char* name; SettingNumber S::*hue; SettingNumber S::*saturation; SettingNumber S::*luminance; int tag; }
         colours[] = {
@@ -47,11 +46,11 @@ std::vector<SliderSpec> makeSpecs() {
             names.push_back(std::string("txt") + c.name + "Color" + kinds[page]);
             const char* field = names.back().c_str();
             SettingNumber S::*setting = page == 0 ? c.hue : page == 1 ? c.saturation : c.luminance;
-            specs.push_back({slider, field, c.name, setting, -100, 100, 0, 4, page, c.tag, k2, k2});
+            specs.push_back({slider, field, c.name, setting, 0, 4, page, c.tag, k2, k2});
         }
-    specs.push_back({"sliderVignetteAmount", "txtVignetteAmount", "Amount", &S::vignetteAmount, 0, 100, 0, 5, -1, 4, k2, k2});
-    specs.push_back({"sliderVignetteSize", "txtVignetteSize", "Size", &S::vignetteSizeAmmount, 0, 100, 20, 5, -1, 7, k2, k2});
-    specs.push_back({"sliderDenoise", "txtDenoise", "Noise reduction", &S::denoiseAmmount, 0, 100, 0, 6, -1, 7, "%.03f", k2});
+    specs.push_back({"sliderVignetteAmount", "txtVignetteAmount", "Amount", &S::vignetteAmount, 0, 5, -1, 4, k2, k2});
+    specs.push_back({"sliderVignetteSize", "txtVignetteSize", "Size", &S::vignetteSizeAmmount, 20, 5, -1, 7, k2, k2});
+    specs.push_back({"sliderDenoise", "txtDenoise", "Noise reduction", &S::denoiseAmmount, 0, 6, -1, 7, "%.03f", k2});
     return specs;
 }
 
@@ -69,13 +68,13 @@ const SliderSpec* sliderSpecNamed(const QString& name) {
 }
 
 float clampToSlider(const SliderSpec& spec, float value) {
-    if (double(spec.minimum) > double(value)) return spec.minimum;
-    if (double(value) > double(spec.maximum)) return spec.maximum;
+    if (double(spec.minimum()) > double(value)) return spec.minimum();
+    if (double(value) > double(spec.maximum())) return spec.maximum();
     return value;
 }
 
 float steppedValue(const SliderSpec& spec, float value, bool up) {
-    const double step = (double(spec.maximum) - double(spec.minimum)) / 20;
+    const double step = (double(spec.maximum()) - double(spec.minimum())) / 20;
     return float(up ? value + step : value - step);
 }
 

@@ -48,6 +48,22 @@ Result<int> openRegularFile(const QString& path) {
     return fd;
 }
 
+Result<QByteArray> readRegularFile(const QString& path, qint64 limit) {
+    const Result<int> fd = openRegularFile(path);
+    if (!fd) return Failure{fd.reason()};
+    const auto tooLarge = [limit] { return Failure{QStringLiteral("is larger than %1 bytes").arg(limit)}; };
+    QFile file;
+    if (!file.open(*fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*fd);
+        return Failure{QStringLiteral("cannot be read")};
+    }
+    if (file.size() > limit) return tooLarge();
+    QByteArray bytes = file.read(limit + 1);  // one byte more tells a file that grew
+    if (file.error() != QFileDevice::NoError) return Failure{QStringLiteral("cannot be read (%1)").arg(file.errorString())};
+    if (bytes.size() > limit) return tooLarge();
+    return bytes;
+}
+
 bool FileIdentity::sameAs(const FileIdentity& other, bool folded) const {
     if (exists() != other.exists()) return false;
     if (exists()) return device == other.device && inode == other.inode;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <sys/types.h>
@@ -16,6 +17,11 @@ std::optional<QString> notARegularFile(const QString& path);
 // Opens a regular file for reading without blocking on anything else: the
 // file descriptor, or why not. The caller closes it.
 Result<int> openRegularFile(const QString& path);
+
+// The whole content of a small regular file: refused, as above, when it is
+// not one, and when it has more than `limit` bytes (also when it grows past
+// that while it is read).
+Result<QByteArray> readRegularFile(const QString& path, qint64 limit);
 
 // Which file a path names: device and inode when it exists (links
 // followed), else the canonical folder and the name it would get. Two paths

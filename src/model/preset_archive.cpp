@@ -3,6 +3,8 @@
 #include <QCborArray>
 #include <QCborValue>
 
+#include "model/stored_settings.h"
+
 namespace {
 
 constexpr qint64 kVersion = 1;
@@ -41,6 +43,7 @@ std::optional<PresetList> unarchivePresetList(const QByteArray& bytes) {
         KeyedUnarchiver coder(item.toMap());
         auto record = HdrSettingObject::initWithCoder(coder);
         if (coder.damaged()) return std::nullopt;
+        clampStoredSettings(*record);
         presets.push_back(std::move(record));
     }
     return presets;

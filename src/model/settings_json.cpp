@@ -1,41 +1,52 @@
 #include "model/settings_json.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <map>
+#include <cmath>
 
+#include "imaging/file_checks.h"
+#include "imaging/setting_ranges.h"
 #include "imaging/whole_file.h"
+#include "model/strict_json.h"
 
 namespace {
 
-using Setter = void (HdrSettingObject::*)(SettingNumber);
+// Settings and preset list files are a few kilobytes; anything near this is
+// not one of them.
+constexpr qint64 kMaximumFileBytes = 4 * 1024 * 1024;
 
-const std::map<QString, Setter>& numberFields() {
-    static const std::map<QString, Setter> fields = [] {
-        std::map<QString, Setter> f{{"isFavouriteOn", &HdrSettingObject::setIsFavouriteOn}};
-#define TONAVEX_SETTING_SETTER(name, setter, initial) f[QStringLiteral(#name)] = &HdrSettingObject::setter;
-        TONAVEX_ENHANCE_SETTINGS(TONAVEX_SETTING_SETTER)
-#undef TONAVEX_SETTING_SETTER
-        return f;
-    }();
-    return fields;
+// The number `value` stands for, or why it is refused for a field of `range`.
+std::optional<double> numberIn(const QString& key, const QJsonValue& value, const ValueRange& range, QString& problem) {
+    if (!value.isBool() && !value.isDouble()) {
+        problem = QStringLiteral("\"%1\" must be a number or a boolean").arg(key);
+        return std::nullopt;
+    }
+    const double number = value.isBool() ? double(value.toBool()) : value.toDouble();
+    if (range.contains(number)) return number;
+    problem = std::isfinite(number) ? QStringLiteral("\"%1\" is %2, outside its range %3").arg(key).arg(number).arg(rangeText(range))
+                                    : QStringLiteral("\"%1\" is not a finite number; its range is %2").arg(key, rangeText(range));
+    return std::nullopt;
 }
 
-QString apply(HdrSettingObject& record, const QString& key, const QJsonValue& value) {
+// Booleans stay booleans, as the switches are stored.
+SettingNumber settingNumber(const QJsonValue& value, double number) {
+    return value.isBool() ? SettingNumber(value.toBool()) : SettingNumber(float(number));
+}
+
+QString apply(HdrSettingObject& record, EnhanceSettings& settings, const QString& key, const QJsonValue& value) {
     if (key == "strPresetTitle" || key == "dateString") {
         if (!value.isString()) return QStringLiteral("\"%1\" must be a string").arg(key);
         key == "strPresetTitle" ? record.setStrPresetTitle(value.toString()) : record.setDateString(value.toString());
         return {};
     }
-    const auto field = numberFields().find(key);
-    if (field == numberFields().end()) return QStringLiteral("unknown setting \"%1\"").arg(key);
-    if (value.isBool())
-        (record.*field->second)(value.toBool());
-    else if (value.isDouble())
-        (record.*field->second)(float(value.toDouble()));
-    else
-        return QStringLiteral("\"%1\" must be a number or a boolean").arg(key);
+    const SettingRange* field = settingRangeNamed(key);
+    const bool favourite = key == "isFavouriteOn";
+    if (!field && !favourite) return QStringLiteral("unknown setting \"%1\"").arg(key);
+    QString problem;
+    const std::optional<double> number = numberIn(key, value, favourite ? kSwitchRange : field->range, problem);
+    if (!number) return problem;
+    if (favourite) record.setIsFavouriteOn(settingNumber(value, *number));
+    else settings.*field->field = settingNumber(value, *number);
     return {};
 }
 
@@ -43,9 +54,12 @@ QString apply(HdrSettingObject& record, const QString& key, const QJsonValue& va
 
 std::shared_ptr<HdrSettingObject> settingsFromJson(const QJsonObject& object, QString& error) {
     auto record = HdrSettingObject::init();
+    EnhanceSettings settings = record->enhanceSettings();
     QStringList problems;
     for (auto it = object.begin(); it != object.end(); ++it)
-        if (const QString problem = apply(*record, it.key(), it.value()); !problem.isEmpty()) problems.append(problem);
+        if (const QString problem = apply(*record, settings, it.key(), it.value()); !problem.isEmpty())
+            problems.append(problem);
+    record->setEnhanceSettings(settings);
     if (!problems.isEmpty()) {
         error = problems.join(QStringLiteral("; "));
         return nullptr;
@@ -67,13 +81,14 @@ QJsonObject settingsToJson(const HdrSettingObject& record) {
 namespace {
 
 std::optional<QJsonDocument> readJson(const QString& path, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    const Result<QByteArray> bytes = readRegularFile(path, kMaximumFileBytes);
+    if (!bytes) {
+        error = bytes.reason();
         return std::nullopt;
     }
+    if (error = strictJsonProblem(*bytes); !error.isEmpty()) return std::nullopt;
     QJsonParseError parse;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parse);
     if (parse.error != QJsonParseError::NoError) {
         error = parse.errorString();
         return std::nullopt;

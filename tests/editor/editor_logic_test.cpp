@@ -129,3 +129,33 @@ TEST(ExportFormats, TheOpenedFilesFormatFirst) {
 }
 
 }  // namespace
+
+#include <algorithm>
+
+#include "editor/slider_specs.h"
+
+namespace {
+
+// The sliders offer exactly what a settings file may hold, and every number
+// a person sets by hand has a slider.
+TEST(SliderSpecs, RangesAreTheSettingRanges) {
+    for (const SliderSpec& spec : sliderSpecs()) {
+        const ValueRange& range = settingRangeOf(spec.setting).range;
+        EXPECT_EQ(spec.minimum(), float(range.minimum)) << spec.slider;
+        EXPECT_EQ(spec.maximum(), float(range.maximum)) << spec.slider;
+        EXPECT_TRUE(range.contains(spec.onOpen)) << spec.slider;
+    }
+    for (const SettingRange& r : settingRanges()) {
+        const bool onOff = r.range.minimum == kSwitchRange.minimum && r.range.maximum == kSwitchRange.maximum;
+        const bool page = r.field == &EnhanceSettings::colorFilterMode;
+        const auto hasSlider = std::any_of(sliderSpecs().begin(), sliderSpecs().end(),
+                                           [&](const SliderSpec& spec) { return spec.setting == r.field; });
+        EXPECT_EQ(hasSlider, !onOff && !page) << r.key;
+    }
+    const SliderSpec& amount = *sliderSpecNamed(QStringLiteral("txtHdrAmount"));
+    EXPECT_EQ(clampToSlider(amount, 5), 10.0f);
+    EXPECT_EQ(clampToSlider(amount, 500), 100.0f);
+    EXPECT_EQ(steppedValue(amount, 50, true), 54.5f);
+}
+
+}  // namespace

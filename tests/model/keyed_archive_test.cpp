@@ -2,6 +2,8 @@
 
 #include <QCborArray>
 #include <QCborValue>
+#include <QStringList>
+#include <cmath>
 
 #include "model/action_monitor_object.h"
 #include "model/built_in_presets.h"
@@ -20,7 +22,7 @@ TEST(Archive, RecordComesBackFieldByFieldWithItsKind) {
     record->setIsFavouriteOn(true);
     record->setExposureAmmount(12.5f);
     record->setColorFilterMode(2);
-    record->setApplyVignette(1.5f);  // a float in a switch stays a float
+    record->setApplyVignette(1.0f);  // a float in a switch stays a float
     cv::Mat pixels(6, 8, CV_8UC4, cv::Scalar(10, 20, 30, 255));
     record->setThumnailImage(Image(pixels));
     const auto back = unarchivePresetList(archivePresetList({record}));
@@ -99,6 +101,41 @@ TEST(Archive, ActionMonitorObjectThreeKeys) {
     EXPECT_EQ(back->numPresetViewMode, 1);
     EXPECT_EQ(back->numPresetSelectionIndex, 4);
     EXPECT_EQ(back->presetSettingObj->strPresetTitle(), "Action Monitor");
+}
+
+// A stored preset is the user's work: a number out of range is mended, not
+// a reason to throw the list away.
+QStringList warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) warnings.append(message);
+}
+
+TEST(Archive, StoredNumbersOutOfRangeAreClampedKeepingTheirKind) {
+    auto record = HdrSettingObject::init();
+    record->setStrPresetTitle(QStringLiteral("Too much"));
+    record->setHdrAmount(5000.0f);
+    record->setGammaAmount(-1e30f);
+    record->setColorFilterMode(7);
+    record->setExposureAmmount(std::nanf(""));
+    record->setIsFavouriteOn(3);
+    record->setTintAmount(-100.0f);  // on the bound: kept as it is
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    const auto back = unarchivePresetList(archivePresetList({record, builtInPresets().front()}));
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 2u);
+    const HdrSettingObject& r = *back->front();
+    EXPECT_EQ(r.strPresetTitle(), "Too much");
+    EXPECT_EQ(r.HdrAmount(), SettingNumber(100.0f));
+    EXPECT_EQ(r.gammaAmount(), SettingNumber(-20.0f));
+    EXPECT_EQ(r.colorFilterMode(), SettingNumber(2));
+    EXPECT_EQ(r.exposureAmmount(), EnhanceSettings().exposureAmmount);
+    EXPECT_EQ(r.isFavouriteOn(), SettingNumber(1));
+    EXPECT_EQ(r.tintAmount(), SettingNumber(-100.0f));
+    ASSERT_EQ(warnings.size(), 5) << warnings.join('\n').toStdString();
+    for (const char* key : {"HdrAmount", "gammaAmount", "colorFilterMode", "exposureAmmount", "isFavouriteOn"})
+        EXPECT_EQ(warnings.filter(QStringLiteral("\"Too much\": %1 ").arg(QLatin1String(key))).size(), 1) << key;
 }
 
 }  // namespace
