@@ -51,6 +51,7 @@ EditSession::EditSession(ContentEditingController* extension, QObject* extension
     connect(cancelButton, &QPushButton::clicked, this, &EditSession::cancel);
     connect(doneButton, &QPushButton::clicked, this, &EditSession::done);
     connect(extensionEvents, SIGNAL(previewReady()), this, SLOT(previewReady()));
+    connect(extensionEvents, SIGNAL(failed(QString)), this, SLOT(extensionFailed(QString)));
 }
 
 bool EditSession::start() {
@@ -87,13 +88,19 @@ void EditSession::declinePreviousEdit() {
 }
 
 void EditSession::previewReady() {
-    if (!options_.accept || ended_) return;
+    if (ended_) return;
     if (presetPending_) {
         presetPending_ = false;
         if (!extension_->selectPresetNamed(options_.preset)) end(2, QStringLiteral("no preset named \"%1\"").arg(options_.preset));
         return;  // the preset's own run ends with the next preview
     }
-    done();
+    if (options_.accept) done();
+}
+
+void EditSession::extensionFailed(const QString& reason) {
+    if (ended_) return;
+    extension_->cancelContentEditing();
+    end(2, QStringLiteral("cannot edit %1: %2").arg(options_.photo, reason));
 }
 
 void EditSession::done() {
@@ -140,7 +147,13 @@ void EditSession::end(int code, const QString& message) {
     ended_ = true;
     if (!message.isEmpty()) {
         qCritical().noquote() << "tonavex-edit:" << message;
-        if (!options_.accept) QMessageBox::warning(isVisible() ? this : nullptr, QStringLiteral("Tonavex"), message);
+        if (!options_.accept) showFailure(message);
     }
     emit finished(code);
+}
+
+void EditSession::showFailure(const QString& message) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tonavex"), message, QMessageBox::Ok, isVisible() ? this : nullptr);
+    box.setObjectName(kFailureMessageName);
+    box.exec();
 }

@@ -20,11 +20,15 @@ public:
     void done();
     void cancel();
 
+    // The name of the message box that tells the user why an edit failed.
+    static inline const QString kFailureMessageName = QStringLiteral("editFailure");
+
 signals:
     void finished(int code);
 
 private slots:
     void previewReady();
+    void extensionFailed(const QString& reason);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -34,6 +38,7 @@ private:
     void declinePreviousEdit();
     QString deliver(const ContentEditingOutput& output);
     void end(int code, const QString& message = {});
+    void showFailure(const QString& message);
 
     ContentEditingController* extension_;
     HostOptions options_;

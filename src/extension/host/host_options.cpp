@@ -21,6 +21,8 @@ std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments
             if (!value(options.preset)) return QStringLiteral("--preset needs a name");
         } else if (a == QLatin1String("--accept")) {
             options.accept = true;
+        } else if (a == QLatin1String("--overwrite")) {
+            options.mayReplaceOutput = true;
         } else if (a == QLatin1String("--in-place")) {
             inPlace = true;
         } else if (a.startsWith(QLatin1String("--"))) {
@@ -40,7 +42,6 @@ std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments
         if (!options.output.isEmpty()) return QStringLiteral("name the output once");
         options.mode = HostOptions::Mode::InOut;
         options.output = QFileInfo(paths[1]).absoluteFilePath();
-        options.mayReplaceOutput = true;
     } else {
         if (options.output.isEmpty()) options.output = defaultOutputFor(options.photo);
         if (options.adjustment.isEmpty()) options.adjustment = adjustmentPathFor(options.output);

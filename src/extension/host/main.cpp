@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "extension/host/edit_session.h"
+#include "model/user_directories.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const HostOptions& options = std::get<HostOptions>(parsed);
+    if (const std::optional<QString> problem = userHomeProblem()) {
+        std::fprintf(stderr, "tonavex-edit: %s\n", qPrintable(*problem));
+        return 2;
+    }
     QPluginLoader loader(extensionPath());
     auto* plugin = qobject_cast<ContentEditingExtension*>(loader.instance());
     QObject* controller = plugin ? plugin->createContentEditingController(&app) : nullptr;
