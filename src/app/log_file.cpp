@@ -7,6 +7,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "model/user_directories.h"
+
 namespace {
 
 void writeLine(QtMsgType, const QMessageLogContext&, const QString& message) {
@@ -19,9 +21,8 @@ void writeLine(QtMsgType, const QMessageLogContext&, const QString& message) {
 }  // namespace
 
 QString logFilePath() {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || !QDir::isAbsolutePath(state)) state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/Tonavex/Tonavex.log");
+    const std::optional<QString> state = userStateHome();
+    return state ? *state + QStringLiteral("/Tonavex/Tonavex.log") : QString();
 }
 
 void startLogging(const QString& path) {

@@ -6,7 +6,8 @@
 // The application's log: `$XDG_STATE_HOME/Tonavex/Tonavex.log` (default
 // `~/.local/state`), which standard error is reopened onto in append mode, so
 // that every diagnostic line lands there, dated, for support and for the
-// feedback form's extract.
+// feedback form's extract. Empty when the user has no state folder
+// (userStateHome()); the program refuses to start then.
 QString logFilePath();
 
 // Prints "LogPath <path>" on the original standard error, reopens standard

@@ -3,10 +3,13 @@
 #include <QIcon>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <cstdio>
 #include <unistd.h>
 
 #include "app/log_file.h"
 #include "app/app_delegate.h"
+#include "model/user_directories.h"
+#include "imaging/interruption.h"
 
 namespace {
 
@@ -25,6 +28,11 @@ bool handedToRunningInstance(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    installInterruptionCleanup();
+    if (const std::optional<QString> problem = userHomeProblem()) {
+        std::fprintf(stderr, "tonavex: %s\n", qPrintable(*problem));
+        return 2;
+    }
     const QString photo = argc > 1 ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath() : QString();
     startLogging(logFilePath());
     QApplication app(argc, argv);

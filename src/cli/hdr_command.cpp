@@ -8,6 +8,7 @@
 #include "engine/hdr_step.h"
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
+#include "imaging/setting_ranges.h"
 #include "imaging/utils.h"
 #include "imaging/written_formats.h"
 #include "number_option.h"
@@ -38,9 +39,11 @@ int fileError(const QString& path, const QString& reason) {
     return 1;
 }
 
+const ValueRange& amountRange() { return settingRangeOf(&EnhanceSettings::HdrAmount).range; }
+
 std::optional<int> parseAmount(const std::string& text) {
     const std::optional<double> value = finiteNumber(text);
-    if (!value || !(*value >= 10 && *value <= 100)) return std::nullopt;
+    if (!value || !amountRange().contains(*value)) return std::nullopt;
     return static_cast<int>(*value);  // the editor's slider value, truncated
 }
 
@@ -61,7 +64,7 @@ std::optional<std::string> parse(const std::vector<std::string>& args, HdrOption
             o.output = QString::fromStdString(args[++i]);
         } else if (a == "--hdr-amount") {
             const auto amount = hasValue ? parseAmount(args[++i]) : std::nullopt;
-            if (!amount) return "--hdr-amount takes a number from 10 to 100";
+            if (!amount) return "--hdr-amount takes a number from " + rangeText(amountRange()).toStdString();
             o.amount = *amount;
         } else if (a == "--colour" || a == "--color") {
             o.switches.colourCorrection = true;

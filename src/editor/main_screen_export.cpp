@@ -90,7 +90,10 @@ void MainScreenViewController::btnExportImageTapped() {
             confirm->addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
             confirm->setAttribute(Qt::WA_DeleteOnClose);
             connect(confirm, &QMessageBox::buttonClicked, this, [this, confirm, path, quality](QAbstractButton* button) {
-                if (confirm->buttonRole(button) == QMessageBox::DestructiveRole) exportToPath(path, quality);
+                if (confirm->buttonRole(button) == QMessageBox::DestructiveRole)
+                    exportToPath(path, quality);
+                else
+                    isExportingWithAddingNewImage_ = false;
             });
             confirm->open();
             return;
@@ -129,6 +132,7 @@ std::optional<QString> MainScreenViewController::sourceFileProblem() const {
 void MainScreenViewController::exportToPath(const QString& path, double quality) {
     if (!state_.selectedImageFile || isRunningAlgorithm_) return;
     if (const Result<const WrittenFormat*> format = writtenFormatForName(path); !format) {
+        isExportingWithAddingNewImage_ = false;
         showAlertWithTitle(kCantSave, QStringLiteral("\n ") + format.reason());
         return;
     }
@@ -136,6 +140,7 @@ void MainScreenViewController::exportToPath(const QString& path, double quality)
     fileTypeToExportImage_ = QFileInfo(path).suffix();
     pathToExportImage_ = path;
     if (const std::optional<QString> problem = sourceFileProblem()) {
+        isExportingWithAddingNewImage_ = false;
         showAlertWithTitle(kCantSave, *problem);
         return;
     }
@@ -161,17 +166,19 @@ bool MainScreenViewController::saveEnhancedImageInDirectoryPath(const QString& p
         qInfo().noquote() << QString::asprintf("Image orentation : %d", file.metaInfoDict.value(ImageProperty::kOrientation).toInt());
     const WrittenFormat* format = writtenFormatNamed(key);
     // Success is what the writer reports: an earlier file at the path proves nothing.
-    const bool written = format && writeLikeOpened(path, format->typeIdentifier, result, file.metaInfoDict, exportQuality_);
-    if (written) {
-        showProgressBarCompleted();
-    } else {
+    lastSaveFailed_ = !(format && writeLikeOpened(path, format->typeIdentifier, result, file.metaInfoDict, exportQuality_));
+    if (lastSaveFailed_) {
+        // The edits were not saved: the opened photo stays and the waiting one is given up.
+        isExportingWithAddingNewImage_ = false;
         showAlertWithTitle(kCantSave, QStringLiteral("\n Access denied to destination folder"));
+        return false;
     }
+    showProgressBarCompleted();
     if (isExportingWithAddingNewImage_)
         processNewlyAddedImageAfterOldExport();
-    else if (written)
+    else
         emit exportWritten();
-    return written;
+    return true;
 }
 
 void MainScreenViewController::processNewlyAddedImageAfterOldExport() {
@@ -190,7 +197,7 @@ void MainScreenViewController::askToSaveChanges(bool closing) {
     question->setAttribute(Qt::WA_DeleteOnClose);
     connect(question, &QMessageBox::finished, this, [this, closing](int answer) {
         if (answer == QMessageBox::Save) {
-            btnExportImageTapped();
+            btnExportImageTapped();  // the waiting photo opens once the save was written
         } else if (answer == QMessageBox::Discard) {
             if (closing) {
                 allowClose_ = true;
@@ -207,7 +214,7 @@ void MainScreenViewController::askToSaveChanges(bool closing) {
 }
 
 bool MainScreenViewController::windowShouldClose() {
-    if (allowClose_ || !lastExportedImage_.isNull() || state_.arraySelectedImagesToProcess.isEmpty()) return true;
+    if (allowClose_ || editsAreSaved() || state_.arraySelectedImagesToProcess.isEmpty()) return true;
     if (!isRunningAlgorithm_) askToSaveChanges(true);
     return false;
 }

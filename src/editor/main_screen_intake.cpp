@@ -59,7 +59,7 @@ void MainScreenViewController::dropEvent(QDropEvent* event) {
 }
 
 void MainScreenViewController::photoDraggedWithPath(const QString& path) {
-    if (!lastExportedImage_.isNull() || !state_.selectedImageFile) {
+    if (editsAreSaved() || !state_.selectedImageFile) {
         updateSelectedImageToBeFilteredWithPath(path);
         return;
     }
@@ -84,17 +84,25 @@ Image MainScreenViewController::takeCheckedOrLoad(const QString& path) {
 
 void MainScreenViewController::updateSelectedImageToBeFilteredWithPath(const QString& path) {
     if (checkForCorruptFileAtPath(path)) {
-        showAlertWithTitle(QStringLiteral("Can't open image file"),
-                           QStringLiteral(" Selected file is either damaged or not supported by application."));
+        refuseToOpen(QStringLiteral("Selected file is either damaged or not supported by application."));
         return;
     }
     if (!ImageFileService::readableExtensions().contains(QFileInfo(path).suffix().toLower())) {
-        showAlertWithTitle(QStringLiteral("Can't open image file"), QStringLiteral(" File format not suppored"));
+        refuseToOpen(QStringLiteral("File format not suppored"));
         return;
     }
     if (isExtension()) qInfo().noquote() << "showNewImageProgressBar:";
     showNewImageProgressBar();
     QTimer::singleShot(300, this, [this, path] { processNewAddedImageFromPath(path); });
+}
+
+// The extension's host may drive the edit without a user, so a modal alert
+// could wait for ever: the host is told instead and decides what is shown.
+void MainScreenViewController::refuseToOpen(const QString& reason) {
+    if (isExtension())
+        emit cannotOpen(reason);
+    else
+        showAlertWithTitle(QStringLiteral("Can't open image file"), QLatin1Char(' ') + reason);
 }
 
 void MainScreenViewController::processNewAddedImageFromPath(const QString& path) {

@@ -72,6 +72,7 @@ void MainScreenViewController::finishRun(const Image& hdrResult, bool isChangedH
         showAlertWithTitle(QStringLiteral("Can't process image"), failure);
         imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_;  // the previous preview stays
         isExportingPhoto_ = false;
+        if (exportRun) isExportingWithAddingNewImage_ = false;  // nothing was saved: the opened photo stays
         enableActionsInDeafultMode();
         return;
     }

@@ -182,6 +182,9 @@ signals:
     void rateRequested();
     // An export the user asked for was written (not one on the way to another photo).
     void exportWritten();
+    // The extension's photo cannot be opened, for `reason` (the application's
+    // editor shows an alert instead).
+    void cannotOpen(const QString& reason);
 
 protected:
     // The whole editor is a drop target too (without a highlight).
@@ -207,6 +210,10 @@ private:
     void keyReleaseEvent(QKeyEvent* event) override;
     void connectSettingsPanel();
     void askToSaveChanges(bool closing);
+    void refuseToOpen(const QString& reason);
+    // The opened photo's edits were rendered for an export and written; a
+    // drop or closing the window need not ask to save them.
+    bool editsAreSaved() const { return !lastExportedImage_.isNull() && !lastSaveFailed_; }
 
     // Pipeline (main_screen_pipeline.cpp).
     void applyHDRAlgorithmWithSliderValue(qint64 sigma, bool isChangedHDR);
@@ -314,6 +321,7 @@ private:
     QString fileTypeToExportImage_, pathToExportImage_;
     double exportQuality_ = 0.9;
     bool isExportingWithAddingNewImage_ = false;
+    bool lastSaveFailed_ = false;
     QString imgPathToImportAfterExportWorkingImg_;
     bool allowClose_ = false;
 

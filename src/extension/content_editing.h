@@ -52,8 +52,12 @@ public:
 };
 
 // What a plug-in offers: a new controller for every edit, a QObject that
-// implements ContentEditingController and signals previewReady() whenever a
-// preview is in place.
+// implements ContentEditingController and signals
+//   previewReady()          whenever a preview is in place;
+//   failed(QString reason)  when the edit cannot go on (the photo cannot be
+//                           opened, say): the extension shows no message of its
+//                           own, the host tells the user (or its caller) why
+//                           and cancels the edit.
 class ContentEditingExtension {
 public:
     virtual ~ContentEditingExtension() = default;

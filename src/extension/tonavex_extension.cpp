@@ -21,6 +21,7 @@ MainScreenViewController* TonavexExtension::editor() {
     if (!editor_) {
         editor_ = new MainScreenViewController(state_, defaults_, nullptr, MainScreenViewController::Variant::Extension);
         connect(editor_, &MainScreenViewController::previewReady, this, &TonavexExtension::previewReady);
+        connect(editor_, &MainScreenViewController::cannotOpen, this, &TonavexExtension::failed);
     }
     return editor_;
 }

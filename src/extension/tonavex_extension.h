@@ -31,6 +31,8 @@ public:
 signals:
     // A preview is in place (after the first opening, and after every change).
     void previewReady();
+    // The edit cannot go on, for `reason`; nothing will be rendered.
+    void failed(const QString& reason);
 
 private:
     MainScreenViewController* editor();

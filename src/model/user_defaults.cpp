@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QtDebug>
 
 #include "imaging/whole_file.h"
+#include "model/user_directories.h"
 
 namespace {
 
@@ -22,11 +22,12 @@ bool saveWhole(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 QString UserDefaults::standardPath(const QString& program) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tonavex/") + program +
-           QStringLiteral(".cbor");
+    const std::optional<QString> config = userConfigHome();
+    return config ? *config + QStringLiteral("/Tonavex/") + program + QStringLiteral(".cbor") : QString();
 }
 
-UserDefaults::UserDefaults(QString path, Access access) : path_(std::move(path)), access_(access) {
+UserDefaults::UserDefaults(QString path, Access access)
+    : path_(std::move(path)), access_(path_.isEmpty() ? Access::ReadOnly : access) {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = file.readAll();

@@ -17,14 +17,16 @@ public:
     static inline const QString kRateMeCount = QStringLiteral("RATE_ME_COUNT");
     static inline const QString kAppVersion = QStringLiteral("appVersion");
 
-    // `$XDG_CONFIG_HOME/Tonavex/<program>.cbor`.
+    // `$XDG_CONFIG_HOME/Tonavex/<program>.cbor` (see userConfigHome()); empty
+    // when the user has no configuration folder.
     static QString standardPath(const QString& program);
 
     enum class Access { ReadWrite, ReadOnly };
 
     // A file that cannot be read as defaults is kept aside next to it (and a
     // warning logged); the store then starts empty. A read-only store changes
-    // no file: it only reads what is there.
+    // no file: it only reads what is there. A store with an empty path has no
+    // file at all: it starts empty and keeps no change.
     explicit UserDefaults(QString path, Access access = Access::ReadWrite);
 
     const QString& path() const { return path_; }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The extension's host in a real window on a virtual screen: it edits a photo
 # by itself (--accept) and leaves a full-size TIFF and the edit's record
-# beside it; an existing result is not replaced without asking.
+# beside it; an existing result is not replaced without asking; a photo it
+# cannot open ends the edit at once (2, with the reason) instead of leaving
+# a message nobody answers; without HOME it keeps its settings under the XDG
+# folders or refuses.
 #   edit_test.sh TONAVEX-EDIT
 set -euo pipefail
 host=$1
@@ -14,12 +17,14 @@ cleanup() {
 trap cleanup EXIT
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=$display XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+export DISPLAY=$display XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 sleep 1
 convert -size 900x600 gradient:navy-orange -fill white -draw "circle 450,300 450,380" "$work/photo.jpg"
 
-timeout 120 "$host" "$work/photo.jpg" --accept --preset "Fiery Cinematic" 2>"$work/log" || { echo "the edit failed"; tail "$work/log"; exit 1; }
+# No HOME: the settings go to the XDG folders named.
+env -u HOME timeout 120 "$host" "$work/photo.jpg" --accept --preset "Fiery Cinematic" 2>"$work/log" || { echo "the edit failed"; tail "$work/log"; exit 1; }
+[ -f "$XDG_CONFIG_HOME/Tonavex/TonavexExtension.cbor" ] || { echo "the presets were not kept under XDG_CONFIG_HOME"; exit 1; }
 size=$(identify -format "%w %h %m" "$work/photo_tonavex.tif")
 [ "$size" = "900 600 TIFF" ] || { echo "result is $size"; exit 1; }
 grep -q '"formatIdentifier": "com.Marrowick.hdr.tonavexextension"' "$work/photo_tonavex.adjustment.json"
@@ -29,4 +34,36 @@ case "$data" in *"$work/photo.jpg"*) ;; *) echo "the record names: $data"; exit 
 before=$(md5sum < "$work/photo_tonavex.tif")
 if timeout 60 "$host" "$work/photo.jpg" --accept 2>/dev/null; then echo "an existing result was replaced"; exit 1; fi
 [ "$(md5sum < "$work/photo_tonavex.tif")" = "$before" ]
-echo "tonavex-edit: full-size TIFF and record written; existing result kept"
+
+# Exit 2 with the reason on standard error, and nothing written. The timeout
+# only guards against a hang.
+expect_refusal() {  # WHAT REASON-PATTERN COMMAND...
+  local what=$1 pattern=$2 rc=0
+  shift 2
+  timeout 60 "$@" 2>"$work/log" || rc=$?
+  [ "$rc" = 2 ] || { echo "$what: exit $rc, not 2"; tail -5 "$work/log"; exit 1; }
+  grep -q "$pattern" "$work/log" || { echo "$what: no reason given"; tail -5 "$work/log"; exit 1; }
+}
+
+bad=$work/bad
+mkdir "$bad" "$bad/folder"
+: >"$bad/empty.jpg"
+head -c 3000 "$work/photo.jpg" >"$bad/truncated.jpg"
+echo "this is no picture" >"$bad/notes.jpg"
+listing=$(ls -lR "$bad")
+for photo in "$bad/missing.jpg" "$bad/empty.jpg" "$bad/truncated.jpg" "$bad/folder" /dev/zero "$bad/notes.jpg"; do
+  expect_refusal "$photo" "cannot edit $photo" "$host" "$photo" --accept --output "$bad/out.tif"
+done
+[ "$(ls -lR "$bad")" = "$listing" ] || { echo "something was written for a photo that cannot be opened"; ls -lR "$bad"; exit 1; }
+
+# IN OUT: an existing OUT is refused with --accept and replaced with --overwrite.
+echo "an earlier result" >"$work/out.jpg"
+expect_refusal "existing OUT" "out.jpg exists" "$host" "$work/photo.jpg" "$work/out.jpg" --accept
+[ "$(cat "$work/out.jpg")" = "an earlier result" ]
+timeout 120 "$host" "$work/photo.jpg" "$work/out.jpg" --accept --overwrite 2>"$work/log" || { echo "--overwrite failed"; tail "$work/log"; exit 1; }
+[ "$(identify -format "%w %h %m" "$work/out.jpg")" = "900 600 JPEG" ]
+
+# Neither HOME nor the XDG folders: refused, nothing written (at the root least of all).
+expect_refusal "no HOME" "HOME is not set" env -u HOME -u XDG_CONFIG_HOME -u XDG_STATE_HOME "$host" "$work/photo.jpg" --accept --output "$work/nohome.tif"
+[ ! -e "$work/nohome.tif" ]
+echo "tonavex-edit: full-size TIFF and record written; existing result kept; bad photos, existing OUT and no HOME refused"

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,6 +59,14 @@ private:
             if (editor.isIdleWithPreview()) return true;
         }
         return false;
+    }
+
+    // A dialog of the editor's that is open now (closed ones wait to be deleted).
+    template <typename T>
+    static T* shown(QWidget& editor, const QString& name = {}) {
+        for (T* w : editor.findChildren<T*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
     }
 
 private slots:
@@ -400,6 +409,61 @@ private slots:
         QVERIFY(!QFileInfo::exists(e->dir.filePath("folder.png")));
     }
 
+
+    // Dropping another photo asks to save the edits first. The waiting photo
+    // opens only once they were written: a save that is cancelled or cannot
+    // be written keeps the opened photo with its edits, and asks again.
+    void aWaitingPhotoOpensOnlyAfterTheSaveWasWritten() {
+        auto e = openEditor();
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        auto* amount = ed.findChild<QLineEdit*>(QStringLiteral("txtHdrAmount"));
+        amount->setText(QStringLiteral("40"));
+        emit amount->editingFinished();
+        QVERIFY(waitIdle(ed));
+        const size_t steps = ed.history().arrayMonitoredActions().size();
+        const QString waiting = e->dir.filePath("next.jpg");
+        fixtures::writeFile(waiting.toStdString(), fixtures::jpegWithMetadata(fixtures::gradientWithShadow(200, 300), 1));
+        struct Case {
+            const char* name;
+            QString destination;  // empty: the save panel is cancelled
+            bool written;
+        };
+        const Case cases[] = {
+            {"cancelled", {}, false},
+            {"unwritable", e->dir.filePath("no/such/folder/saved.jpg"), false},
+            {"written", e->dir.filePath("saved.jpg"), true},
+        };
+        for (const Case& c : cases) {
+            ed.photoDraggedWithPath(waiting);
+            QMessageBox* question = shown<QMessageBox>(ed, QStringLiteral("windowSaveChanges"));
+            QVERIFY2(question, c.name);
+            question->button(QMessageBox::Save)->click();
+            QFileDialog* panel = nullptr;
+            QTRY_VERIFY2((panel = shown<QFileDialog>(ed)), c.name);
+            if (c.destination.isEmpty()) {
+                panel->reject();
+            } else {
+                emit panel->fileSelected(c.destination);  // as the panel's own accept() does
+                static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+            }
+            if (c.written) {
+                QTRY_COMPARE_WITH_TIMEOUT(e->state.selectedImageFile->filePath, waiting, 30000);
+                QVERIFY(QFileInfo::exists(c.destination));
+                continue;
+            }
+            if (!c.destination.isEmpty()) {
+                QMessageBox* alert = nullptr;
+                QTRY_VERIFY_WITH_TIMEOUT((alert = shown<QMessageBox>(ed)) && alert->text() == "Can't save image file", 30000);
+                alert->close();
+            }
+            QVERIFY(waitIdle(ed));
+            QTest::qWait(1000);  // longer than the waiting photo takes to be opened
+            QCOMPARE(e->state.selectedImageFile->filePath, e->photo);
+            QCOMPARE(ed.history().arrayMonitoredActions().size(), steps);
+            QCOMPARE(amount->text().toDouble(), 40.0);
+        }
+    }
 
     void sharingUsesOneRunAndOffersTheDesktopsServices() {
         auto e = openEditor();

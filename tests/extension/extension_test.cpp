@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPluginLoader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 
 #include "extension/adjustment_record.h"
 #include "extension/content_editing.h"
+#include "extension/host/edit_session.h"
 #include "extension/host/host_options.h"
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
@@ -80,6 +82,28 @@ private:
         if (written.isNull() || written.pixels().size() != expected.size()) return 1e9;
         return cv::norm(written.pixels(), expected, cv::NORM_INF);
     }
+
+    // The host's session on a photo made for it, with tonavex-edit's arguments after PHOTO.
+    struct Hosted {
+        QString photo;
+        HostOptions options;
+        std::unique_ptr<EditSession> session;
+        std::unique_ptr<QSignalSpy> previews, finished;
+    };
+
+    Hosted host(const std::string& photoBytes, const QStringList& arguments) {
+        Hosted h;
+        h.photo = dir_.filePath(QStringLiteral("hosted%1.jpg").arg(++edits_));
+        fixtures::writeFile(h.photo.toStdString(), photoBytes);
+        h.options = std::get<HostOptions>(parseHostOptions(QStringList{h.photo} + arguments));
+        QObject* object = plugin_->createContentEditingController(this);
+        h.session = std::make_unique<EditSession>(qobject_cast<ContentEditingController*>(object), object, h.options);
+        h.previews = std::make_unique<QSignalSpy>(object, SIGNAL(previewReady()));
+        h.finished = std::make_unique<QSignalSpy>(h.session.get(), &EditSession::finished);
+        return h;
+    }
+
+    static std::string photoBytes() { return fixtures::jpegWithMetadata(fixtures::gradientWithShadow(300, 420), 1); }
 
 private slots:
     void initTestCase() {
@@ -166,6 +190,47 @@ private slots:
         QVERIFY(QFileInfo::exists(UserDefaults::standardPath(QStringLiteral("TonavexExtension"))));
     }
 
+    // Without --accept a user is there: a photo the extension cannot open ends
+    // the edit (2) once the message saying why was dismissed, writing nothing.
+    void theHostTellsTheUserWhyAPhotoCannotBeOpened() {
+        Hosted h = host("this is no picture", {});
+        QString told;
+        QTimer user;  // answers the message as soon as it is shown
+        connect(&user, &QTimer::timeout, this, [&told] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != EditSession::kFailureMessageName) return;
+            told = box->text();
+            box->accept();
+        });
+        user.start(20);
+        QVERIFY(h.session->start());
+        h.session->show();
+        QTRY_COMPARE_WITH_TIMEOUT(h.finished->count(), 1, 30000);
+        QCOMPARE(h.finished->first().first().toInt(), 2);
+        QVERIFY2(told.contains(h.photo) && told.contains(QStringLiteral("damaged")), qPrintable(told));
+        QVERIFY(!QFileInfo::exists(h.options.output));
+        QVERIFY(!QFileInfo::exists(h.options.adjustment));
+    }
+
+    // --preset is applied once the first preview is in place, with or without
+    // --accept; Done then renders what --accept renders by itself.
+    void aPresetIsAppliedWithoutAccept() {
+        Hosted accepted = host(photoBytes(), {"--preset", "Fiery Cinematic", "--accept"});
+        QVERIFY(accepted.session->start());
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.finished->count(), 1, 60000);
+        QCOMPARE(accepted.finished->first().first().toInt(), 0);
+
+        Hosted byUser = host(photoBytes(), {"--preset", "Fiery Cinematic"});
+        QVERIFY(byUser.session->start());
+        QTRY_VERIFY_WITH_TIMEOUT(byUser.previews->count() >= 2, 60000);  // the first preview, then the preset's
+        QCOMPARE(byUser.finished->count(), 0);  // the user decides when it is done
+        byUser.session->done();
+        QCOMPARE(byUser.finished->first().first().toInt(), 0);
+        const cv::Mat preset = ImageFileService::load(accepted.options.output).pixels();
+        QCOMPARE(differenceFromFile(byUser.options.output, preset), 0.0);
+        QVERIFY(differenceFromFile(byUser.options.output, expectedRender(byUser.photo, 15)) > 0);
+    }
+
     void hostOptions() {
         const auto parsed = [](const QStringList& args) { return parseHostOptions(args); };
         const auto edit = std::get<HostOptions>(parsed({"/p/cat.jpg"}));
@@ -177,6 +242,10 @@ private slots:
         QVERIFY(inPlace.adjustment.isEmpty());
         const auto inOut = std::get<HostOptions>(parsed({"/p/cat.nef.tif", "/tmp/out.tif", "--preset", "Bright Day"}));
         QVERIFY(inOut.mode == HostOptions::Mode::InOut && inOut.output == "/tmp/out.tif" && inOut.preset == "Bright Day");
+        QVERIFY(!inOut.mayReplaceOutput);  // asked first, or refused with --accept
+        QVERIFY(std::get<HostOptions>(parsed({"/p/a.tif", "/tmp/out.tif", "--overwrite"})).mayReplaceOutput);
+        QVERIFY(std::get<HostOptions>(parsed({"/p/a.jpg", "--output", "/tmp/out.tif", "--overwrite"})).mayReplaceOutput);
+        QVERIFY(inPlace.mayReplaceOutput);
         for (const QStringList& wrong : QList<QStringList>{{}, {"--output"}, {"a.jpg", "b.tif", "c.tif"}, {"--frobnicate", "a.jpg"},
                                                           {"--in-place", "a.jpg", "b.tif"}, {"/p/a.jpg", "--output", "/p/a.jpg"}})
             QVERIFY2(std::holds_alternative<QString>(parsed(wrong)), qPrintable(wrong.join(' ')));

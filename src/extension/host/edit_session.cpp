@@ -12,7 +12,9 @@
 
 #include "editor/export_formats.h"
 #include "extension/adjustment_record.h"
+#include "imaging/file_names.h"
 #include "imaging/image_file_service.h"
+#include "imaging/in_place_format.h"
 #include "imaging/temporary_directory.h"
 #include "imaging/whole_file.h"
 #include "model/photo_file.h"
@@ -31,7 +33,9 @@ EditSession::EditSession(ContentEditingController* extension, QObject* extension
     // The extension renders TIFF; any other result is made from it afterwards.
     renderedPath_ = options_.mode != HostOptions::Mode::InPlace && isTiff(options_.output)
                         ? options_.output
-                        : temporaryDirectory() + QStringLiteral("/Rendered_%1.tif").arg(QFileInfo(options_.photo).completeBaseName());
+                        : temporaryDirectory() + QLatin1Char('/') +
+                              fittedFileName(QStringLiteral("Rendered_") + QFileInfo(options_.photo).completeBaseName(),
+                                             QStringLiteral(".tif")).name;
     setAutoFillBackground(true);  // the button row in the editor's colours
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor(36, 33, 31));
@@ -51,14 +55,38 @@ EditSession::EditSession(ContentEditingController* extension, QObject* extension
     connect(cancelButton, &QPushButton::clicked, this, &EditSession::cancel);
     connect(doneButton, &QPushButton::clicked, this, &EditSession::done);
     connect(extensionEvents, SIGNAL(previewReady()), this, SLOT(previewReady()));
+    connect(extensionEvents, SIGNAL(failed(QString)), this, SLOT(extensionFailed(QString)));
 }
 
 bool EditSession::start() {
-    if (!outputMayBeWritten()) return false;
+    if (!chooseOutputFormat() || !outputMayBeWritten()) return false;
     declinePreviousEdit();
     extension_->startContentEditingWithInput({options_.photo, renderedPath_}, QImage());
     // The host names its window, whatever the extension called it while setting up.
     setWindowTitle(QStringLiteral("Tonavex — %1").arg(QFileInfo(options_.photo).fileName()));
+    return true;
+}
+
+// Decided before any work: in place, the photo's own format by its content,
+// refused when the result would lose pages or its name says another format;
+// otherwise the output name's format.
+bool EditSession::chooseOutputFormat() {
+    if (options_.mode == HostOptions::Mode::InPlace) {
+        const Result<InPlaceFormat> inPlace = inPlaceFormatOf(options_.photo);
+        if (!inPlace) {
+            end(2, QStringLiteral("cannot edit %1 in place: %2").arg(options_.photo, inPlace.reason()));
+            return false;
+        }
+        for (const QString& dropped : inPlace->dropped) qWarning().noquote() << "tonavex-edit:" << options_.photo + ":" << dropped;
+        format_ = inPlace->format;
+        return true;
+    }
+    const Result<const WrittenFormat*> format = writtenFormatForName(options_.output);
+    if (!format) {
+        end(2, QStringLiteral("%1: %2").arg(options_.output, format.reason()));
+        return false;
+    }
+    format_ = *format;
     return true;
 }
 
@@ -87,13 +115,19 @@ void EditSession::declinePreviousEdit() {
 }
 
 void EditSession::previewReady() {
-    if (!options_.accept || ended_) return;
+    if (ended_) return;
     if (presetPending_) {
         presetPending_ = false;
         if (!extension_->selectPresetNamed(options_.preset)) end(2, QStringLiteral("no preset named \"%1\"").arg(options_.preset));
         return;  // the preset's own run ends with the next preview
     }
-    done();
+    if (options_.accept) done();
+}
+
+void EditSession::extensionFailed(const QString& reason) {
+    if (ended_) return;
+    extension_->cancelContentEditing();
+    end(2, QStringLiteral("cannot edit %1: %2").arg(options_.photo, reason));
 }
 
 void EditSession::done() {
@@ -110,8 +144,7 @@ QString EditSession::deliver(const ContentEditingOutput& output) {
         const Image rendered = ImageFileService::load(output.renderedContentPath);
         QFile::remove(output.renderedContentPath);
         const PhotoFile source = PhotoFile::initWithFileUrl(options_.photo);
-        const QString type = exportTypeFor(QFileInfo(options_.output).suffix());
-        if (rendered.isNull() || !writeLikeOpened(options_.output, type, rendered, source.metaInfoDict, 0.9))
+        if (rendered.isNull() || !writeLikeOpened(options_.output, format_->typeIdentifier, rendered, source.metaInfoDict, 0.9))
             return QStringLiteral("cannot write %1").arg(options_.output);
     }
     if (!options_.adjustment.isEmpty() && !writeWholeFile(options_.adjustment, AdjustmentRecord::toJson(output.adjustmentData)))
@@ -140,7 +173,13 @@ void EditSession::end(int code, const QString& message) {
     ended_ = true;
     if (!message.isEmpty()) {
         qCritical().noquote() << "tonavex-edit:" << message;
-        if (!options_.accept) QMessageBox::warning(isVisible() ? this : nullptr, QStringLiteral("Tonavex"), message);
+        if (!options_.accept) showFailure(message);
     }
     emit finished(code);
+}
+
+void EditSession::showFailure(const QString& message) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tonavex"), message, QMessageBox::Ok, isVisible() ? this : nullptr);
+    box.setObjectName(kFailureMessageName);
+    box.exec();
 }

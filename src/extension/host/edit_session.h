@@ -4,6 +4,7 @@
 
 #include "extension/content_editing.h"
 #include "extension/host/host_options.h"
+#include "imaging/written_formats.h"
 
 class QCloseEvent;
 
@@ -20,24 +21,31 @@ public:
     void done();
     void cancel();
 
+    // The name of the message box that tells the user why an edit failed.
+    static inline const QString kFailureMessageName = QStringLiteral("editFailure");
+
 signals:
     void finished(int code);
 
 private slots:
     void previewReady();
+    void extensionFailed(const QString& reason);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool chooseOutputFormat();
     bool outputMayBeWritten();
     void declinePreviousEdit();
     QString deliver(const ContentEditingOutput& output);
     void end(int code, const QString& message = {});
+    void showFailure(const QString& message);
 
     ContentEditingController* extension_;
     HostOptions options_;
     QString renderedPath_;
+    const WrittenFormat* format_ = nullptr;
     bool presetPending_;
     bool ended_ = false;
 };

@@ -2,18 +2,26 @@
 
 #include <QFileInfo>
 
+#include "imaging/file_names.h"
+
 std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments) {
     HostOptions options;
     QStringList paths;
-    bool inPlace = false;
+    bool inPlace = false, optionsEnd = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
+        if (optionsEnd || !a.startsWith(QLatin1Char('-'))) {
+            paths << a;
+            continue;
+        }
         const auto value = [&](QString& into) {
             if (i + 1 >= arguments.size()) return false;
             into = arguments[++i];
             return true;
         };
-        if (a == QLatin1String("--output")) {
+        if (a == QLatin1String("--")) {
+            optionsEnd = true;
+        } else if (a == QLatin1String("--output")) {
             if (!value(options.output)) return QStringLiteral("--output needs a file");
         } else if (a == QLatin1String("--adjustment")) {
             if (!value(options.adjustment)) return QStringLiteral("--adjustment needs a file");
@@ -21,6 +29,8 @@ std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments
             if (!value(options.preset)) return QStringLiteral("--preset needs a name");
         } else if (a == QLatin1String("--accept")) {
             options.accept = true;
+        } else if (a == QLatin1String("--overwrite")) {
+            options.mayReplaceOutput = true;
         } else if (a == QLatin1String("--in-place")) {
             inPlace = true;
         } else if (a.startsWith(QLatin1String("--"))) {
@@ -40,9 +50,12 @@ std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments
         if (!options.output.isEmpty()) return QStringLiteral("name the output once");
         options.mode = HostOptions::Mode::InOut;
         options.output = QFileInfo(paths[1]).absoluteFilePath();
-        options.mayReplaceOutput = true;
     } else {
-        if (options.output.isEmpty()) options.output = defaultOutputFor(options.photo);
+        if (options.output.isEmpty()) {
+            options.output = defaultOutputFor(options.photo);
+            if (!QFileInfo(options.output).fileName().startsWith(QFileInfo(options.photo).completeBaseName()))
+                options.notes << QStringLiteral("the result's name is shortened to fit: %1").arg(QFileInfo(options.output).fileName());
+        }
         if (options.adjustment.isEmpty()) options.adjustment = adjustmentPathFor(options.output);
     }
     if (options.output == options.photo && options.mode != HostOptions::Mode::InPlace)
@@ -52,10 +65,10 @@ std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments
 
 QString defaultOutputFor(const QString& photo) {
     const QFileInfo info(photo);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_tonavex.tif");
+    return info.absolutePath() + QLatin1Char('/') + fittedFileName(info.completeBaseName(), QStringLiteral("_tonavex.tif")).name;
 }
 
 QString adjustmentPathFor(const QString& output) {
     const QFileInfo info(output);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".adjustment.json");
+    return info.absolutePath() + QLatin1Char('/') + fittedFileName(info.completeBaseName(), QStringLiteral(".adjustment.json")).name;
 }

@@ -17,14 +17,16 @@ struct HostOptions {
     QString adjustment;  // empty: no record
     bool accept = false;  // finish by itself once the first preview is in place
     QString preset;
-    // The output may replace a file already there (the caller named it for that).
+    // The output may replace a file already there: --in-place, or --overwrite.
     bool mayReplaceOutput = false;
+    QStringList notes;  // lines for the user about how the options were taken
 };
 
 inline const char* const kHostUsage =
-    "usage: tonavex-edit PHOTO [--output FILE] [--adjustment FILE] [--preset NAME] [--accept]\n"
+    "usage: tonavex-edit PHOTO [--output FILE] [--adjustment FILE] [--overwrite] [--preset NAME] [--accept]\n"
     "       tonavex-edit --in-place PHOTO [--preset NAME] [--accept]\n"
-    "       tonavex-edit IN OUT [--preset NAME] [--accept]";
+    "       tonavex-edit IN OUT [--overwrite] [--preset NAME] [--accept]\n"
+    "An existing output is replaced only after asking, or with --overwrite.";
 
 // The options, or what is wrong with them.
 std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments);

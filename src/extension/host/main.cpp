@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "extension/host/edit_session.h"
+#include "imaging/interruption.h"
+#include "model/user_directories.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ QString extensionPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    installInterruptionCleanup();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TonavexExtension"));
     const auto parsed = parseHostOptions(QApplication::arguments().mid(1));
@@ -26,6 +29,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const HostOptions& options = std::get<HostOptions>(parsed);
+    for (const QString& note : options.notes) std::fprintf(stderr, "tonavex-edit: %s\n", qPrintable(note));
+    if (const std::optional<QString> problem = userHomeProblem()) {
+        std::fprintf(stderr, "tonavex-edit: %s\n", qPrintable(*problem));
+        return 2;
+    }
     QPluginLoader loader(extensionPath());
     auto* plugin = qobject_cast<ContentEditingExtension*>(loader.instance());
     QObject* controller = plugin ? plugin->createContentEditingController(&app) : nullptr;
