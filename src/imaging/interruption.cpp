@@ -1,7 +1,6 @@
 #include "imaging/interruption.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <csignal>
 #include <cstdlib>
 #include <pthread.h>
@@ -21,7 +20,7 @@ sigset_t interruptions() {
 }
 
 [[noreturn]] void cleanUpAndExit(int signal) {
-    if (const QString folder = existingTemporaryDirectory(); !folder.isEmpty()) QDir(folder).removeRecursively();
+    removeTemporaryDirectoriesOfThisProcess();
     std::_Exit(128 + signal);
 }
 

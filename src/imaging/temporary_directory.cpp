@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +15,8 @@ namespace {
 // The folders of this user's earlier runs that were killed before they could
 // clean up: named after a process that no longer exists.
 void sweepAbandonedDirectories(const QDir& temp) {
-    static const QRegularExpression name(QStringLiteral("^tonavex-(\\d+)-[A-Za-z0-9]{6}$"));
+    // "-gone": a folder an interrupted run had moved aside to empty it.
+    static const QRegularExpression name(QStringLiteral("^tonavex-(\\d+)-[A-Za-z0-9]{6}(-gone)?$"));
     for (const QString& entry : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QRegularExpressionMatch match = name.match(entry);
         if (!match.hasMatch()) continue;
@@ -46,19 +47,18 @@ private:
 
 }  // namespace
 
-namespace {
-
-std::atomic<const QString*> madePath = nullptr;
-
-}  // namespace
-
 QString temporaryDirectory() {
     static const PrivateDirectory directory;
-    madePath = &directory.path();
     return directory.path();
 }
 
-QString existingTemporaryDirectory() {
-    const QString* path = madePath;
-    return path ? *path : QString();
+void removeTemporaryDirectoriesOfThisProcess() {
+    const QDir temp(QDir::tempPath());
+    const QRegularExpression ours(QStringLiteral("^tonavex-%1-[A-Za-z0-9]{6}$").arg(::getpid()));
+    for (const QString& entry : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!ours.match(entry).hasMatch()) continue;
+        const QString aside = temp.filePath(entry + QStringLiteral("-gone"));
+        const bool moved = std::rename(QFile::encodeName(temp.filePath(entry)).constData(), QFile::encodeName(aside).constData()) == 0;
+        QDir(moved ? aside : temp.filePath(entry)).removeRecursively();
+    }
 }

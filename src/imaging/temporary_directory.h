@@ -7,5 +7,8 @@
 // when the program ends. Every named temporary file lives inside it. Folders
 // that killed runs of the same user left behind go when the next run starts.
 QString temporaryDirectory();
-// The private directory if it was made, without making it; empty otherwise.
-QString existingTemporaryDirectory();
+// Removes every private directory this process made (a plug-in that carries
+// its own copy of this code makes its own), moving each aside first so that
+// threads still at work cannot add to it while it is emptied. For the end of
+// an interrupted run.
+void removeTemporaryDirectoriesOfThisProcess();

@@ -66,4 +66,71 @@ timeout 120 "$host" "$work/photo.jpg" "$work/out.jpg" --accept --overwrite 2>"$w
 # Neither HOME nor the XDG folders: refused, nothing written (at the root least of all).
 expect_refusal "no HOME" "HOME is not set" env -u HOME -u XDG_CONFIG_HOME -u XDG_STATE_HOME "$host" "$work/photo.jpg" --accept --output "$work/nohome.tif"
 [ ! -e "$work/nohome.tif" ]
-echo "tonavex-edit: full-size TIFF and record written; existing result kept; bad photos, existing OUT and no HOME refused"
+
+# The written file's type, by its first bytes.
+content_type() {
+  local head
+  head=$(od -An -tx1 -N12 "$1" | tr -d ' \n')
+  case "$head" in
+    ffd8ff*) echo jpeg ;; 89504e47*) echo png ;; 49492a00* | 4d4d002a*) echo tiff ;; 424d*) echo bmp ;;
+    47494638*) echo gif ;; 0000000c6a502020*) echo jp2 ;; 52494646????????57454250) echo webp ;; *) echo "unknown:$head" ;;
+  esac
+}
+
+# IN OUT: the type follows OUT's name; a name no format has is refused before any work.
+for name in out.jpg out.JPEG out.jpe out.png out.tif out.tiff out.bmp out.gif out.jp2 out.webp; do
+  want=$(echo "${name##*.}" | tr 'A-Z' 'a-z')
+  case "$want" in jpg | jpe) want=jpeg ;; tif) want=tiff ;; esac
+  timeout 120 "$host" "$work/photo.jpg" "$work/typed-$name" --accept 2>"$work/log" || { echo "$name: the edit failed"; tail "$work/log"; exit 1; }
+  [ "$(content_type "$work/typed-$name")" = "$want" ] || { echo "$name holds $(content_type "$work/typed-$name")"; exit 1; }
+done
+for name in out.ppm out.heic out; do
+  expect_refusal "$name" "formats that can be written" "$host" "$work/photo.jpg" "$work/typed-$name" --accept
+  [ ! -e "$work/typed-$name" ] || { echo "$name was written"; exit 1; }
+done
+
+# In place: the photo's own format by its content; formats that cannot be
+# written, names that say another format and files with several pictures are
+# refused with the photo untouched.
+inplace=$work/inplace
+mkdir "$inplace"
+for ext in jpg png tif bmp gif webp; do convert "$work/photo.jpg" "$inplace/p.$ext"; done
+for photo in "$inplace"/p.*; do
+  was=$(content_type "$photo")
+  timeout 120 "$host" --in-place "$photo" --accept 2>"$work/log" || { echo "$photo in place failed"; tail "$work/log"; exit 1; }
+  [ "$(content_type "$photo")" = "$was" ] || { echo "$photo turned from $was into $(content_type "$photo")"; exit 1; }
+done
+convert "$work/photo.jpg" "$inplace/p.ppm"
+cp "$inplace/p.png" "$inplace/really-png.jpg"
+convert "$work/photo.jpg" "$work/photo.jpg" "$inplace/pages.tif"
+convert -delay 20 "$work/photo.jpg" -negate "$work/photo.jpg" "$inplace/moving.gif"
+cp "$work/photo.jpg" "$inplace/noext"
+for photo in "$inplace/p.ppm" "$inplace/really-png.jpg" "$inplace/pages.tif" "$inplace/moving.gif" "$inplace/noext"; do
+  before=$(md5sum <"$photo")
+  expect_refusal "$photo" "cannot edit $photo" "$host" --in-place "$photo" --accept
+  [ "$(md5sum <"$photo")" = "$before" ] || { echo "$photo was changed"; exit 1; }
+done
+
+# A name of 255 bytes: the result beside it gets a shortened name, said so.
+long=$(printf 'ab'; for _ in $(seq 83); do printf '写'; done)
+cp "$work/photo.jpg" "$work/$long.jpg"
+timeout 120 "$host" "$work/$long.jpg" --accept 2>"$work/log" || { echo "the long name failed"; tail "$work/log"; exit 1; }
+grep -q "shortened to fit" "$work/log" || { echo "the shortening was not said"; exit 1; }
+ls "$work" | grep -q '_tonavex\.tif$'
+
+# Interrupted at each named moment: the exit code tells the signal, the earlier
+# result stays and no temporary is left.
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
+echo "earlier" >"$work/kept.png"
+for stage in engine temporary-created mid-write before-rename; do
+  for signal in INT:130 TERM:143; do
+    rc=0
+    TONAVEX_TEST_INTERRUPT=$stage:${signal%:*} timeout 120 "$host" "$work/photo.jpg" "$work/kept.png" --accept --overwrite 2>/dev/null || rc=$?
+    [ "$rc" = "${signal#*:}" ] || { echo "$stage $signal: exit $rc"; exit 1; }
+    [ "$(cat "$work/kept.png")" = "earlier" ] || { echo "$stage $signal: the earlier result changed"; exit 1; }
+    [ -z "$(ls -A "$TMPDIR")" ] || { echo "$stage $signal: left $(ls -A "$TMPDIR")"; exit 1; }
+  done
+done
+unset TMPDIR
+echo "tonavex-edit: full-size TIFF and record written; existing result kept; bad photos, existing OUT and no HOME refused; types follow names and contents; long names fit; interruptions clean up"
