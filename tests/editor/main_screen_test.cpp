@@ -410,6 +410,46 @@ private slots:
     }
 
 
+    // A photo whose name takes all 255 bytes opens and previews (the step's
+    // files have names that fit); each export is written in the type its
+    // name says, and a name no format has is refused with nothing written.
+    void exportsAreOfTheTypeTheirNameSaysAndFullLengthNamesOpen() {
+        auto e = std::make_unique<Editor>();
+        e->defaults = std::make_unique<UserDefaults>(e->dir.filePath("Tonavex.cbor"));
+        e->editor = std::make_unique<MainScreenViewController>(e->state, *e->defaults);
+        e->editor->resize(1400, 900);
+        e->editor->show();
+        QString stem = QStringLiteral("ab");
+        while (stem.toUtf8().size() + 3 + 4 <= 255) stem += QChar(0x5199);
+        e->photo = e->dir.filePath(stem + ".jpg");
+        QCOMPARE(QFileInfo(e->photo).fileName().toUtf8().size(), 255);
+        fixtures::writeFile(QFile::encodeName(e->photo).toStdString(), fixtures::encoded(fixtures::gradientWithShadow(120, 160), ".jpg"));
+        MainScreenViewController& ed = *e->editor;
+        ed.updateSelectedImageToBeFilteredWithPath(e->photo);
+        QVERIFY(waitIdle(ed));
+        const struct { const char* name; QByteArray magic; int at; } cases[] = {
+            {"x.tif", "II*", 0}, {"x.TIFF", "II*", 0}, {"x.jpe", "\xFF\xD8\xFF", 0}, {"x.png", "\x89PNG", 0},
+            {"x.bmp", "BM", 0},  {"x.gif", "GIF8", 0},   {"x.jp2", "jP  ", 4},           {"x.webp", "WEBP", 8},
+            {"x.ppm", {}, 0},    {"x.heic", {}, 0},      {"x", {}, 0},
+        };
+        for (const auto& c : cases) {
+            const QString out = e->dir.filePath(c.name);
+            ed.exportToPath(out, 0.9);
+            QTRY_VERIFY_WITH_TIMEOUT(!ed.isRunningAlgorithm() && !ed.lastExportedImage().isNull(), 30000);
+            if (c.magic.isEmpty()) {
+                auto* box = shown<QMessageBox>(ed);
+                QVERIFY2(box, c.name);
+                QVERIFY2(box->informativeText().contains("formats that can be written"), qPrintable(box->informativeText()));
+                box->close();
+                QVERIFY2(!QFileInfo::exists(out), c.name);
+                continue;
+            }
+            QFile written(out);
+            QVERIFY2(written.open(QIODevice::ReadOnly), c.name);
+            QCOMPARE(written.readAll().mid(c.at, c.magic.size()), c.magic);
+        }
+    }
+
     // Dropping another photo asks to save the edits first. The waiting photo
     // opens only once they were written: a save that is cancelled or cannot
     // be written keeps the opened photo with its edits, and asks again.
