@@ -3,16 +3,33 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <optional>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QtDebug>
 
+#include "imaging/file_checks.h"
 #include "imaging/whole_file.h"
 #include "model/user_directories.h"
 
 namespace {
 
 QString timestamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")); }
+
+// Room for a hundred presets with their thumbnails; a file larger than that is not ours.
+constexpr qint64 kLargestStoreBytes = qint64(64) << 20;
+
+// The store as it is on disk; nothing when there is none yet. Something that
+// is not a regular file (a FIFO would block every start) is left alone.
+std::optional<QByteArray> readStore(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) return std::nullopt;
+    Result<QByteArray> bytes = readRegularFile(path, kLargestStoreBytes);
+    if (!bytes) {
+        qWarning().noquote() << "Settings file" << path << bytes.reason() << "- it is not read";
+        return std::nullopt;
+    }
+    return *std::move(bytes);
+}
 
 bool saveWhole(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -28,12 +45,10 @@ QString UserDefaults::standardPath(const QString& program) {
 
 UserDefaults::UserDefaults(QString path, Access access)
     : path_(std::move(path)), access_(path_.isEmpty() ? Access::ReadOnly : access) {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const std::optional<QByteArray> bytes = readStore(path_);
+    if (!bytes) return;
     QCborParserError error;
-    const QCborValue stored = QCborValue::fromCbor(bytes, &error);
+    const QCborValue stored = QCborValue::fromCbor(*bytes, &error);
     if (error.error == QCborError::NoError && stored.isMap()) {
         values_ = stored.toMap();
         return;
@@ -63,9 +78,8 @@ bool UserDefaults::update(const QString& key, const std::function<QCborValue(con
     QLockFile lock(path_ + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(10000)) qWarning().noquote() << "Settings file" << path_ << "stayed locked; writing anyway";
-    QFile file(path_);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QCborValue stored = QCborValue::fromCbor(file.readAll());
+    if (const std::optional<QByteArray> bytes = readStore(path_)) {
+        const QCborValue stored = QCborValue::fromCbor(*bytes);
         if (stored.isMap()) values_ = stored.toMap();
     }
     const QCborValue changed = change(values_.value(key));
