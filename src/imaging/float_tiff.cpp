@@ -1,25 +1,14 @@
 #include "imaging/float_tiff.h"
 
 #include <QFile>
-#include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <tiffio.h>
 
 #include "imaging/pixel_layout.h"
-
-namespace {
-
-int quietly(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-}  // namespace
+#include "imaging/tiff_file.h"
 
 bool isFloatTiff(const QString& path) {
-    const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quietly, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quietly, nullptr);
-    const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "r", options.get()),
-                                                     TIFFClose);
+    const TiffFile tiff = openTiffQuietly(path);
     uint16_t format = SAMPLEFORMAT_UINT;
     return tiff && TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLEFORMAT, &format) && format == SAMPLEFORMAT_IEEEFP;
 }

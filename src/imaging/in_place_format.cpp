@@ -4,12 +4,11 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <memory>
-#include <tiffio.h>
 
 #include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
 #include "imaging/read_warnings.h"
+#include "imaging/tiff_file.h"
 
 namespace {
 
@@ -18,17 +17,11 @@ struct Pictures {
     int reduced = 0;  // thumbnails and previews of the full pictures
 };
 
-int quietly(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
 // Directories flagged as reduced-resolution images are previews, not pages.
 Pictures tiffPictures(const QString& path) {
-    const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quietly, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quietly, nullptr);
-    const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpenExt(QFile::encodeName(path).constData(), "r", options.get()),
-                                                     TIFFClose);
-    Pictures pictures{0, 0};
+    const TiffFile tiff = openTiffQuietly(path);
     if (!tiff) return {};
+    Pictures pictures{0, 0};
     do {
         uint32_t kind = 0;
         const bool reduced = TIFFGetField(tiff.get(), TIFFTAG_SUBFILETYPE, &kind) && (kind & FILETYPE_REDUCEDIMAGE);

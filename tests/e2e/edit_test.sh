@@ -50,8 +50,9 @@ mkdir "$bad" "$bad/folder"
 : >"$bad/empty.jpg"
 head -c 3000 "$work/photo.jpg" >"$bad/truncated.jpg"
 echo "this is no picture" >"$bad/notes.jpg"
+mkfifo "$bad/pipe.jpg"
 listing=$(ls -lR "$bad")
-for photo in "$bad/missing.jpg" "$bad/empty.jpg" "$bad/truncated.jpg" "$bad/folder" /dev/zero "$bad/notes.jpg"; do
+for photo in "$bad/missing.jpg" "$bad/empty.jpg" "$bad/truncated.jpg" "$bad/folder" /dev/zero "$bad/notes.jpg" "$bad/pipe.jpg"; do
   expect_refusal "$photo" "cannot edit $photo" "$host" "$photo" --accept --output "$bad/out.tif"
 done
 [ "$(ls -lR "$bad")" = "$listing" ] || { echo "something was written for a photo that cannot be opened"; ls -lR "$bad"; exit 1; }

@@ -37,18 +37,22 @@ private:
         QString photo;
     };
 
-    std::unique_ptr<Editor> openEditor(const PresetList& userPresets = {}) {
+    // An editor on screen that opens `name`, a photo written with `bytes`.
+    std::unique_ptr<Editor> openEditorOn(const QString& name, const std::string& bytes, const PresetList& userPresets = {}) {
         auto e = std::make_unique<Editor>();
         e->defaults = std::make_unique<UserDefaults>(e->dir.filePath("Tonavex.cbor"));
         if (!userPresets.empty()) e->defaults->setValue(UserDefaults::kUserPresets, archivePresetList(userPresets));
         e->editor = std::make_unique<MainScreenViewController>(e->state, *e->defaults);
         e->editor->resize(1400, 900);
         e->editor->show();
-        e->photo = e->dir.filePath("harbour.jpg");
-        cv::Mat bgr = fixtures::gradientWithShadow(400, 600);
-        fixtures::writeFile(e->photo.toStdString(), fixtures::jpegWithMetadata(bgr, 1));
+        e->photo = e->dir.filePath(name);
+        fixtures::writeFile(QFile::encodeName(e->photo).toStdString(), bytes);
         e->editor->updateSelectedImageToBeFilteredWithPath(e->photo);
         return e;
+    }
+
+    std::unique_ptr<Editor> openEditor(const PresetList& userPresets = {}) {
+        return openEditorOn("harbour.jpg", fixtures::jpegWithMetadata(fixtures::gradientWithShadow(400, 600), 1), userPresets);
     }
 
     static bool waitIdle(MainScreenViewController& editor, int ms = 30000) {
@@ -367,14 +371,7 @@ private slots:
 
     // The export writes the whole photo, turned back to its stored orientation, with its metadata.
     void exportKeepsOrientationAndMetadataAndReusesTheResult() {
-        auto e = std::make_unique<Editor>();
-        e->defaults = std::make_unique<UserDefaults>(e->dir.filePath("Tonavex.cbor"));
-        e->editor = std::make_unique<MainScreenViewController>(e->state, *e->defaults);
-        e->editor->resize(1400, 900);
-        e->editor->show();
-        e->photo = e->dir.filePath("Harbour.JPG");
-        fixtures::writeFile(e->photo.toStdString(), fixtures::jpegWithMetadata(fixtures::gradientWithShadow(300, 400), 6));
-        e->editor->updateSelectedImageToBeFilteredWithPath(e->photo);
+        auto e = openEditorOn("Harbour.JPG", fixtures::jpegWithMetadata(fixtures::gradientWithShadow(300, 400), 6));
         MainScreenViewController& ed = *e->editor;
         QVERIFY(waitIdle(ed));
         const QString out = e->dir.filePath("out.jpg");
@@ -414,18 +411,11 @@ private slots:
     // files have names that fit); each export is written in the type its
     // name says, and a name no format has is refused with nothing written.
     void exportsAreOfTheTypeTheirNameSaysAndFullLengthNamesOpen() {
-        auto e = std::make_unique<Editor>();
-        e->defaults = std::make_unique<UserDefaults>(e->dir.filePath("Tonavex.cbor"));
-        e->editor = std::make_unique<MainScreenViewController>(e->state, *e->defaults);
-        e->editor->resize(1400, 900);
-        e->editor->show();
         QString stem = QStringLiteral("ab");
         while (stem.toUtf8().size() + 3 + 4 <= 255) stem += QChar(0x5199);
-        e->photo = e->dir.filePath(stem + ".jpg");
+        auto e = openEditorOn(stem + ".jpg", fixtures::encoded(fixtures::gradientWithShadow(120, 160), ".jpg"));
         QCOMPARE(QFileInfo(e->photo).fileName().toUtf8().size(), 255);
-        fixtures::writeFile(QFile::encodeName(e->photo).toStdString(), fixtures::encoded(fixtures::gradientWithShadow(120, 160), ".jpg"));
         MainScreenViewController& ed = *e->editor;
-        ed.updateSelectedImageToBeFilteredWithPath(e->photo);
         QVERIFY(waitIdle(ed));
         const struct { const char* name; QByteArray magic; int at; } cases[] = {
             {"x.tif", "II*", 0}, {"x.TIFF", "II*", 0}, {"x.jpe", "\xFF\xD8\xFF", 0}, {"x.png", "\x89PNG", 0},
