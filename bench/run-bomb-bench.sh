@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A decompression bomb: a 50 KB PNG whose header claims 65535 x 65535 pixels
-# and whose data inflates to 50 MB, and a 700-byte JPEG whose header claims
+# and whose data inflates to 50 MB, and a tiny JPEG whose header claims
 # 20000 x 20000. Prints how long tonavex-cli takes to refuse each and its peak
 # memory (both commands read photos the same way).
 set -euo pipefail
