@@ -108,10 +108,14 @@ std::shared_ptr<const HdrSettingObject> settingsFor(const EnhanceOptions& o, QSt
 Result<EnhanceJob> jobFor(const EnhanceOptions& o, const QString& input, const std::shared_ptr<const HdrSettingObject>& settings,
                           QStringList& notes) {
     if (!o.output.isEmpty()) {
-        const Result<const WrittenFormat*> format =
-            o.format.isEmpty() ? writtenFormatForName(o.output) : Result<const WrittenFormat*>(writtenFormatNamed(o.format));
-        if (!format) return Failure{o.output + QStringLiteral(": ") + format.reason()};
-        return EnhanceJob{input, o.output, *format, false, o.quality, settings};
+        const Result<const WrittenFormat*> named = writtenFormatForName(o.output);
+        const WrittenFormat* asked = o.format.isEmpty() ? nullptr : writtenFormatNamed(o.format);
+        // A name that says one format never holds another.
+        if (asked && !QFileInfo(o.output).suffix().isEmpty() && (!named || *named != asked))
+            return Failure{QStringLiteral("%1: the name says .%2 but --format asks for %3")
+                               .arg(o.output, QFileInfo(o.output).suffix(), o.format)};
+        if (!asked && !named) return Failure{o.output + QStringLiteral(": ") + named.reason()};
+        return EnhanceJob{input, o.output, asked ? asked : *named, false, o.quality, settings};
     }
     const QFileInfo source(input);
     const Result<const WrittenFormat*> format =

@@ -127,6 +127,10 @@ TEST_F(NoLoss, TheWrittenTypeMatchesTheName) {
             EXPECT_EQ(readBytes(out).substr(c.at, std::strlen(c.magic)), c.magic) << command << " " << name;
         }
     }
+    const CliRun mismatch = cli(dir, "enhance " + q(dir.file("shot.jpg")) + " -o " + q(dir.file("said.png")) + " --format jpeg");
+    EXPECT_EQ(mismatch.exitCode, 1);
+    EXPECT_NE(mismatch.err.find("the name says .png but --format asks for jpeg"), std::string::npos) << mismatch.err;
+    EXPECT_FALSE(fs::exists(dir.file("said.png")));
     const CliRun webp = cli(dir, "enhance " + q(dir.file("shot.jpg")) + " --out-dir " + q(dir.file("as")) + " --format webp");
     ASSERT_EQ(webp.exitCode, 0) << webp.err;
     EXPECT_EQ(readBytes(dir.file("as/shot.webp")).substr(8, 4), "WEBP");
