@@ -13,7 +13,9 @@ TIFFErrorHandler previousTiffError = nullptr;
 TIFFErrorHandler previousTiffWarning = nullptr;
 
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type != QtFatalMsg && ReadWarnings::collect(message, true)) return;
+    // Qt's readers pass libpng's remarks (an odd colour profile) on as information, not as warnings.
+    const bool problem = type == QtWarningMsg || type == QtCriticalMsg;
+    if (type != QtFatalMsg && ReadWarnings::collect(message, problem)) return;
     if (previousQt)
         previousQt(type, context, message);
     else
@@ -54,6 +56,6 @@ ReadWarnings::~ReadWarnings() { active = outer_; }
 
 bool ReadWarnings::collect(const QString& message, bool problem) {
     if (!active) return false;
-    (problem ? active->problems_ : active->notes_).append(message.trimmed());
+    if (problem) active->problems_.append(message.trimmed());
     return true;
 }
