@@ -18,7 +18,7 @@
 #include "model/built_in_presets.h"
 #include "model/settings_json.h"
 #include "number_option.h"
-#include "output_plan.h"
+#include "imaging/output_plan.h"
 #include "preset_catalogue.h"
 
 const char* const kEnhanceUsage =

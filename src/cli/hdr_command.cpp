@@ -12,7 +12,7 @@
 #include "imaging/utils.h"
 #include "imaging/written_formats.h"
 #include "number_option.h"
-#include "output_plan.h"
+#include "imaging/output_plan.h"
 
 const char* const kHdrUsage =
     "  hdr IN -o OUT [--hdr-amount 10..100] [--colour] [--ace] [--no-hdr] [--]\n"

@@ -20,6 +20,8 @@ TonavexExtension::~TonavexExtension() {
 MainScreenViewController* TonavexExtension::editor() {
     if (!editor_) {
         editor_ = new MainScreenViewController(state_, defaults_, nullptr, MainScreenViewController::Variant::Extension);
+        // First the preset asked for, so that the host, told next, finds it in place.
+        connect(editor_, &MainScreenViewController::previewReady, this, &TonavexExtension::applyWantedPreset);
         connect(editor_, &MainScreenViewController::previewReady, this, &TonavexExtension::previewReady);
         connect(editor_, &MainScreenViewController::cannotOpen, this, &TonavexExtension::failed);
     }
@@ -61,16 +63,38 @@ void TonavexExtension::cancelContentEditing() { editor()->cancelContentEditing()
 bool TonavexExtension::shouldShowCancelConfirmation() const { return true; }
 
 bool TonavexExtension::selectPresetNamed(const QString& name) {
+    if (!choosePreset(name, false)) return false;
+    wantedPreset_ = name;
+    applyWantedPreset();
+    return true;
+}
+
+// The editor takes a preset only between runs and settles (a resize of its
+// window starts one of its own): one asked for meanwhile is applied once the
+// next preview is in place.
+void TonavexExtension::applyWantedPreset() {
+    if (!wantedPreset_.isEmpty() && choosePreset(wantedPreset_, true)) wantedPreset_.clear();
+}
+
+// Finds the preset (exactly, else ignoring case) and, with `select`, selects
+// it; true when it is there and, with `select`, taken.
+bool TonavexExtension::choosePreset(const QString& name, bool select) {
     MainScreenViewController* e = editor();
+    const int mode = e->presetLibrary().flag_current_Preset_Mode();
     for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
-        for (int mode : {0, 1}) {
-            e->btnPresetModeTapped(mode);
+        for (int m : {0, 1}) {
+            e->btnPresetModeTapped(m);
             const PresetList& shown = e->presetLibrary().arrayCurrentModePresets();
-            for (size_t row = 0; row < shown.size(); ++row)
-                if (QString::compare(shown[row]->strPresetTitle(), name, cs) == 0) {
-                    e->selectPresetRow(int(row));
+            for (size_t row = 0; row < shown.size(); ++row) {
+                if (QString::compare(shown[row]->strPresetTitle(), name, cs) != 0) continue;
+                if (!select) {
+                    e->btnPresetModeTapped(mode);
                     return true;
                 }
+                e->selectPresetRow(int(row));
+                return e->presetLibrary().selectedPresetIndex() == int(row);
+            }
         }
+    e->btnPresetModeTapped(mode);
     return false;
 }

@@ -36,11 +36,14 @@ signals:
 
 private:
     MainScreenViewController* editor();
+    void applyWantedPreset();
+    bool choosePreset(const QString& name, bool select);
 
     EditingState state_;
     UserDefaults defaults_;
     QPointer<MainScreenViewController> editor_;
     ContentEditingInput input_;
+    QString wantedPreset_;  // asked for while the editor could not take it
 };
 
 // The plug-in's entry: one TonavexExtension per edit.

@@ -1,8 +1,10 @@
 #include "imaging/interruption.h"
 
 #include <QByteArray>
+#include <array>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -10,6 +12,10 @@
 #include "imaging/temporary_directory.h"
 
 namespace {
+
+// Fixed slots: the signal's thread reads them without allocating.
+std::mutex guarding;
+std::array<QByteArray, 32> guarded;
 
 sigset_t interruptions() {
     sigset_t set;
@@ -20,6 +26,9 @@ sigset_t interruptions() {
 }
 
 [[noreturn]] void cleanUpAndExit(int signal) {
+    const std::lock_guard lock(guarding);  // held to the end: no guard comes or goes meanwhile
+    for (const QByteArray& path : guarded)
+        if (!path.isEmpty()) ::unlink(path.constData());
     removeTemporaryDirectoriesOfThisProcess();
     std::_Exit(128 + signal);
 }
@@ -35,6 +44,22 @@ void installInterruptionCleanup() {
         }
         cleanUpAndExit(signal);
     }).detach();
+}
+
+InterruptionGuard::InterruptionGuard(const QByteArray& path) {
+    if (path.isEmpty()) return;
+    const std::lock_guard lock(guarding);
+    for (size_t i = 0; i < guarded.size() && slot_ < 0; ++i)
+        if (guarded[i].isEmpty()) {
+            guarded[i] = path;
+            slot_ = int(i);
+        }
+}
+
+InterruptionGuard::~InterruptionGuard() {
+    if (slot_ < 0) return;
+    const std::lock_guard lock(guarding);
+    guarded[size_t(slot_)].clear();
 }
 
 void interruptionPoint(const char* stage) {

@@ -1,21 +1,95 @@
 #include "imaging/whole_file.h"
 
-#include <QSaveFile>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "imaging/interruption.h"
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    // Unbuffered: a write the disk cannot take fails there and then, not in a flush whose failure goes unseen.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    interruptionPoint("temporary-created");
-    const qsizetype half = bytes.size() / 2;
-    const bool whole = file.write(bytes.constData(), half) == half &&
-                       (interruptionPoint("mid-write"), file.write(bytes.constData() + half, bytes.size() - half) == bytes.size() - half);
-    if (!whole) {
-        file.cancelWriting();
+namespace {
+
+// The file a write to `path` replaces: a link's target; nothing for a dangling link.
+QByteArray destinationOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink()) return QFile::encodeName(path);
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? QByteArray() : QFile::encodeName(target);
+}
+
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// A temporary in `folder` with a short hidden name, or with none at all.
+struct Temporary {
+    int fd = -1;
+    QByteArray name;  // empty while it has none
+
+    explicit Temporary(const QByteArray& folder) {
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) return;
+        name = folder + "/.tonavex-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) name.clear();
+    }
+    ~Temporary() {
+        if (!name.isEmpty()) ::unlink(name.constData());
+        if (fd >= 0) ::close(fd);
+    }
+    // Gives the unnamed file a name, so that it can be renamed over the destination.
+    bool named(const QByteArray& folder) {
+        if (!name.isEmpty()) return true;
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray candidate = folder + "/.tonavex-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                name = candidate;
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
         return false;
     }
+};
+
+}  // namespace
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes) {
+    const QByteArray destination = destinationOf(path);
+    if (destination.isEmpty()) return false;
+    struct stat existing {};
+    const bool replaces = ::stat(destination.constData(), &existing) == 0;
+    if (replaces && (!S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0 || ::access(destination.constData(), W_OK) != 0))
+        return false;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = replaces ? existing.st_mode & 07777 : 0666 & ~mask;
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(destination)).absolutePath());
+    Temporary temporary(folder);
+    if (temporary.fd < 0) return false;
+    const InterruptionGuard guard(temporary.name);
+    interruptionPoint("temporary-created");
+    const qsizetype half = bytes.size() / 2;
+    if (!writeAll(temporary.fd, bytes.constData(), half)) return false;
+    interruptionPoint("mid-write");
+    if (!writeAll(temporary.fd, bytes.constData() + half, bytes.size() - half)) return false;
+    if (::fchmod(temporary.fd, mode) != 0 || ::fdatasync(temporary.fd) != 0) return false;
     interruptionPoint("before-rename");
-    return file.commit();
+    const InterruptionGuard named(temporary.named(folder) ? temporary.name : QByteArray());
+    if (temporary.name.isEmpty() || std::rename(temporary.name.constData(), destination.constData()) != 0) return false;
+    temporary.name.clear();  // it is the destination now
+    return true;
 }

@@ -90,6 +90,18 @@ for name in out.ppm out.heic out; do
   [ ! -e "$work/typed-$name" ] || { echo "$name was written"; exit 1; }
 done
 
+# A preset asked for is in the result, even when the window's first resize kept the editor busy.
+timeout 120 "$host" "$work/photo.jpg" "$work/bw.png" --accept --preset "Basic B/W" 2>"$work/log" || { echo "the preset run failed"; tail "$work/log"; exit 1; }
+[ "$(convert "$work/bw.png" -colorspace HSL -channel G -separate -format '%[fx:mean<0.01]' info:)" = 1 ] || { echo "Basic B/W left colour"; exit 1; }
+
+# The record and the result never land on the photo, nor on each other, however they are named.
+ln -s photo.jpg "$work/alias.jpg"
+before=$(md5sum <"$work/photo.jpg")
+expect_refusal "record over the photo" "would be written over the input" "$host" "$work/photo.jpg" --adjustment "$work/alias.jpg" --accept
+expect_refusal "output over the photo" "would be written over the input" "$host" "$work/photo.jpg" "$work/alias.jpg" --accept --overwrite
+expect_refusal "record over the output" "two results would be written" "$host" "$work/photo.jpg" --output "$work/same.tif" --adjustment "$work/same.tif" --accept
+[ "$(md5sum <"$work/photo.jpg")" = "$before" ] || { echo "the photo changed"; exit 1; }
+
 # In place: the photo's own format by its content; formats that cannot be
 # written, names that say another format and files with several pictures are
 # refused with the photo untouched.

@@ -15,6 +15,7 @@
 #include "imaging/file_names.h"
 #include "imaging/image_file_service.h"
 #include "imaging/in_place_format.h"
+#include "imaging/output_plan.h"
 #include "imaging/temporary_directory.h"
 #include "imaging/whole_file.h"
 #include "model/photo_file.h"
@@ -59,11 +60,24 @@ EditSession::EditSession(ContentEditingController* extension, QObject* extension
 }
 
 bool EditSession::start() {
-    if (!chooseOutputFormat() || !outputMayBeWritten()) return false;
+    if (!writesNoInput() || !chooseOutputFormat() || !outputMayBeWritten()) return false;
     declinePreviousEdit();
     extension_->startContentEditingWithInput({options_.photo, renderedPath_}, QImage());
     // The host names its window, whatever the extension called it while setting up.
     setWindowTitle(QStringLiteral("Tonavex — %1").arg(QFileInfo(options_.photo).fileName()));
+    return true;
+}
+
+// The photo is written over only in place, and the record never: compared as
+// files, so that a link or another spelling of the photo's name is caught.
+bool EditSession::writesNoInput() {
+    QStringList outputs;
+    if (options_.mode != HostOptions::Mode::InPlace) outputs << options_.output;
+    if (!options_.adjustment.isEmpty()) outputs << options_.adjustment;
+    if (const Result<OutputPlan> plan = planOutputs({options_.photo}, outputs, false); !plan) {
+        end(2, plan.reason());
+        return false;
+    }
     return true;
 }
 

@@ -35,6 +35,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool writesNoInput();
     bool chooseOutputFormat();
     bool outputMayBeWritten();
     void declinePreviousEdit();

@@ -1,7 +1,9 @@
-#include "output_plan.h"
+#include "imaging/output_plan.h"
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
+#include <sys/stat.h>
 #include <QFileInfo>
 
 #include "imaging/file_checks.h"
@@ -13,7 +15,13 @@ bool takenBy(const FileIdentity& wanted, const std::vector<FileIdentity>& others
     return std::any_of(others.begin(), others.end(), [&](const FileIdentity& o) { return wanted.sameAs(o, folded); });
 }
 
-// "p.jpg" → "p-2.jpg": the first free one, the stem shortened when the name would not fit.
+// Anything at all at `path`, a dangling link included.
+bool occupied(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// "p.jpg" → "p-2.jpg", the stem shortened when the name would not fit.
 QString numbered(const QString& path, int n) {
     const QFileInfo info(path);
     const QString tail = QStringLiteral("-%1%2").arg(n).arg(info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
@@ -32,9 +40,15 @@ Result<OutputPlan> planOutputs(const QStringList& inputs, const QStringList& out
         for (qsizetype k = 0; k < inputs.size(); ++k)
             if (identity.sameAs(read[size_t(k)]))
                 return Failure{QStringLiteral("%1 would be written over the input %2; nothing was done").arg(outputs[i], inputs[k])};
+        if (const auto problem = QFileInfo::exists(outputs[i]) ? notARegularFile(outputs[i]) : std::nullopt)
+            return Failure{QStringLiteral("%1 %2; nothing was done").arg(outputs[i], *problem)};
+        // Free: no other output or input of the run, and a name made up here never takes the place of a file already there.
+        const auto isFree = [&](const QString& candidate, const FileIdentity& id) {
+            return !takenBy(id, written, true) && !takenBy(id, read, false) && (candidate == outputs[i] || !occupied(candidate));
+        };
         QString path = outputs[i];
         FileIdentity chosen = identity;
-        for (int n = 2; takenBy(chosen, written, true) || takenBy(chosen, read, false); ++n) {
+        for (int n = 2; !isFree(path, chosen); ++n) {
             if (!unique) return Failure{QStringLiteral("two results would be written to %1; nothing was done").arg(outputs[i])};
             path = numbered(outputs[i], n);
             chosen = fileIdentity(path);
@@ -43,7 +57,7 @@ Result<OutputPlan> planOutputs(const QStringList& inputs, const QStringList& out
             plan.notes << QStringLiteral("%1: written as %2, another photo of this run takes %3")
                               .arg(inputs[i], QFileInfo(path).fileName(), QFileInfo(outputs[i]).fileName());
         written.push_back(chosen);
-        plan.outputs.push_back({path, !chosen.exists()});
+        plan.outputs.push_back({path, !occupied(path)});
     }
     return plan;
 }
