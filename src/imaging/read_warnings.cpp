@@ -1,13 +1,22 @@
 #include "imaging/read_warnings.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <tiffio.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
-thread_local ReadWarnings* active = nullptr;
+// The living collectors with their threads, innermost last. Not thread_local:
+// this code also lives in a plug-in, and every thread that prints a message
+// would get the plug-in's dynamic thread storage, which the leak checker
+// cannot walk.
+std::mutex collecting;
+std::vector<std::pair<std::thread::id, ReadWarnings*>> collectors;
 QtMessageHandler previousQt = nullptr;
 TIFFErrorHandler previousTiffError = nullptr;
 TIFFErrorHandler previousTiffWarning = nullptr;
@@ -41,7 +50,7 @@ void onTiffWarning(const char* module, const char* format, va_list arguments) {
 
 }  // namespace
 
-ReadWarnings::ReadWarnings() : outer_(active) {
+ReadWarnings::ReadWarnings() {
     // Installed once, chained to whatever handled messages before.
     static std::once_flag once;
     std::call_once(once, [] {
@@ -49,13 +58,20 @@ ReadWarnings::ReadWarnings() : outer_(active) {
         previousTiffError = TIFFSetErrorHandler(onTiffError);
         previousTiffWarning = TIFFSetWarningHandler(onTiffWarning);
     });
-    active = this;
+    const std::lock_guard lock(collecting);
+    collectors.emplace_back(std::this_thread::get_id(), this);
 }
 
-ReadWarnings::~ReadWarnings() { active = outer_; }
+ReadWarnings::~ReadWarnings() {
+    const std::lock_guard lock(collecting);
+    std::erase_if(collectors, [this](const auto& entry) { return entry.second == this; });
+}
 
 bool ReadWarnings::collect(const QString& message, bool problem) {
-    if (!active) return false;
-    if (problem) active->problems_.append(message.trimmed());
+    const std::lock_guard lock(collecting);
+    const auto innermost = std::find_if(collectors.rbegin(), collectors.rend(),
+                                        [](const auto& entry) { return entry.first == std::this_thread::get_id(); });
+    if (innermost == collectors.rend()) return false;
+    if (problem) innermost->second->problems_.append(message.trimmed());
     return true;
 }

@@ -23,6 +23,5 @@ public:
     static bool collect(const QString& message, bool problem);
 
 private:
-    ReadWarnings* outer_;
     QStringList problems_;
 };
