@@ -84,7 +84,10 @@ Image MainScreenViewController::takeCheckedOrLoad(const QString& path) {
 
 void MainScreenViewController::updateSelectedImageToBeFilteredWithPath(const QString& path) {
     if (checkForCorruptFileAtPath(path)) {
-        refuseToOpen(QStringLiteral("Selected file is either damaged or not supported by application."));
+        // Read once more, only now that it failed, for the reason to show.
+        const Result<Image> again = ImageFileService::read(path);
+        const QString why = again ? QString() : QStringLiteral(" (\"%1\" %2)").arg(QFileInfo(path).fileName(), again.reason());
+        refuseToOpen(QStringLiteral("Selected file is either damaged or not supported by application.") + why);
         return;
     }
     if (!ImageFileService::readableExtensions().contains(QFileInfo(path).suffix().toLower())) {

@@ -545,7 +545,8 @@ private slots:
         auto* box = editor.findChild<QMessageBox*>();
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Can't open image file"));
-        QCOMPARE(box->informativeText(), QStringLiteral(" Selected file is either damaged or not supported by application."));
+        QCOMPARE(box->informativeText(), QStringLiteral(" Selected file is either damaged or not supported by application. "
+                                                         "(\"notes.jpg\" is not a picture in a format that can be read)"));
         QVERIFY(!state.selectedImageFile);
     }
 };

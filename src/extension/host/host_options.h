@@ -26,7 +26,7 @@ inline const char* const kHostUsage =
     "usage: tonavex-edit PHOTO [--output FILE] [--adjustment FILE] [--overwrite] [--preset NAME] [--accept]\n"
     "       tonavex-edit --in-place PHOTO [--preset NAME] [--accept]\n"
     "       tonavex-edit IN OUT [--overwrite] [--preset NAME] [--accept]\n"
-    "An existing output is replaced only after asking, or with --overwrite.";
+    "An existing output is replaced only after asking, or with --overwrite; -- ends the options.";
 
 // The options, or what is wrong with them.
 std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments);

@@ -4,6 +4,7 @@
 #include <QPluginLoader>
 #include <QScreen>
 #include <cstdio>
+#include <string_view>
 
 #include "extension/host/edit_session.h"
 #include "imaging/interruption.h"
@@ -20,6 +21,12 @@ QString extensionPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Usage needs no window, nor a display to make one.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::printf("%s\n", kHostUsage);
+            return 0;
+        }
     installInterruptionCleanup();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TonavexExtension"));
