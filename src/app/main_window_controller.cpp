@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -24,7 +23,6 @@
 #include "app/window_geometry.h"
 #include "editor/main_screen_view_controller.h"
 #include "editor/trash.h"
-#include "imaging/image_file_service.h"
 #include "model/notification_center.h"
 #include "widgets/file_drop.h"
 #include "widgets/window_drag.h"
@@ -209,10 +207,7 @@ void MainWindowController::loadImageWithPath(const QString& path) {
         box.setInformativeText(message);
         box.exec();
     };
-    if (editor_->checkForCorruptFileAtPath(path))
-        return refuse(QStringLiteral(" Selected file is either damaged or not supported by application."));
-    if (!ImageFileService::readableExtensions().contains(QFileInfo(path).suffix().toLower()))
-        return refuse(QStringLiteral(" File format not suppored"));
+    if (const std::optional<QString> problem = editor_->openingProblem(path)) return refuse(QLatin1Char(' ') + *problem);
     isImageLoadedOnce_ = true;
     if (loadWindow_) loadWindow_->close();
     setupAndShowMainScreen();

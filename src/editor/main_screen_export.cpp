@@ -17,6 +17,7 @@
 
 #include "editor/export_formats.h"
 #include "editor/main_screen_view_controller.h"
+#include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"
 #include "imaging/utils.h"
@@ -81,7 +82,7 @@ void MainScreenViewController::btnExportImageTapped() {
     connect(panel, &QFileDialog::fileSelected, this, [this, slider = accessory.slider](const QString& path) {
         const double quality = slider->value() / 100.0;
         // Writing over the opened photo replaces the original: only when the user says so.
-        if (QFileInfo(path).canonicalFilePath() == QFileInfo(state_.selectedImageFile->filePath).canonicalFilePath()) {
+        if (fileIdentity(path).sameAs(fileIdentity(state_.selectedImageFile->filePath))) {
             auto* confirm = new QMessageBox(QMessageBox::Warning, QStringLiteral("Replace the original?"),
                                             QStringLiteral("Replace the original?"), QMessageBox::Cancel, this);
             confirm->setInformativeText(QStringLiteral("\"%1\" is the photo being edited. Its original will be replaced by "

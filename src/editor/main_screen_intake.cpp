@@ -82,16 +82,21 @@ Image MainScreenViewController::takeCheckedOrLoad(const QString& path) {
     return checked.isOf(path, info.lastModified(), info.size()) ? checked.image : ImageFileService::load(path);
 }
 
-void MainScreenViewController::updateSelectedImageToBeFilteredWithPath(const QString& path) {
+std::optional<QString> MainScreenViewController::openingProblem(const QString& path) const {
     if (checkForCorruptFileAtPath(path)) {
         // Read once more, only now that it failed, for the reason to show.
         const Result<Image> again = ImageFileService::read(path);
         const QString why = again ? QString() : QStringLiteral(" (\"%1\" %2)").arg(QFileInfo(path).fileName(), again.reason());
-        refuseToOpen(QStringLiteral("Selected file is either damaged or not supported by application.") + why);
-        return;
+        return QStringLiteral("Selected file is either damaged or not supported by application.") + why;
     }
-    if (!ImageFileService::readableExtensions().contains(QFileInfo(path).suffix().toLower())) {
-        refuseToOpen(QStringLiteral("File format not suppored"));
+    if (!ImageFileService::readableExtensions().contains(QFileInfo(path).suffix().toLower()))
+        return QStringLiteral("File format not suppored");
+    return std::nullopt;
+}
+
+void MainScreenViewController::updateSelectedImageToBeFilteredWithPath(const QString& path) {
+    if (const std::optional<QString> problem = openingProblem(path)) {
+        refuseToOpen(*problem);
         return;
     }
     if (isExtension()) qInfo().noquote() << "showNewImageProgressBar:";

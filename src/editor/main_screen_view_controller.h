@@ -49,6 +49,8 @@ public:
     void photoDraggedWithPath(const QString& path);
     void updateSelectedImageToBeFilteredWithPath(const QString& path);
     bool checkForCorruptFileAtPath(const QString& path) const;
+    // Why the photo at `path` cannot be opened, in the words the alert shows; nothing when it can.
+    std::optional<QString> openingProblem(const QString& path) const;
     void processNewAddedImageFromPath(const QString& path);
     void setImageInfoAtBottm();
     void showAlertWithTitle(const QString& title, const QString& message);
