@@ -39,7 +39,8 @@ struct Temporary {
     QByteArray name;  // empty while it has none
 
     explicit Temporary(const QByteArray& folder) {
-        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        // Naming an unnamed file later goes through /proc, which a container may lack.
+        if (::access("/proc/self/fd", F_OK) == 0) fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) return;
         name = folder + "/.tonavex-XXXXXX";
         fd = ::mkostemp(name.data(), O_CLOEXEC);
