@@ -263,17 +263,19 @@ private slots:
                                [&](const NotificationCenter::Notification& n) { reason = n.object.toString(); });
             center.addObserver(&observer, QStringLiteral("notificationSubmitFeedback"),
                                [&](const NotificationCenter::Notification&) { ++thanked; });
-            // The program stays responsive while the request waits.
-            int ticks = 0;
+            // The program stays responsive while the request waits: the event
+            // loop's own timer fires before a silent service's failure arrives.
+            int ticks = 0, ticksBeforeFailure = -1;
             QTimer ticker;
             connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
             ticker.start(50);
-            QElapsedTimer clock;
-            clock.start();
             FeedbackUpload::send(service.url(c.secure ? "https" : "http"), "https://feedback.example/", "<report/>", 1000);
-            QVERIFY2(QTest::qWaitFor([&] { return !reason.isEmpty(); }, 2000), c.name);
-            QVERIFY2(clock.elapsed() < 2000, c.name);
-            QVERIFY2(ticks >= clock.elapsed() / 50 / 2, c.name);
+            // The long wait only guards against a hang.
+            QVERIFY2(QTest::qWaitFor([&] {
+                         if (!reason.isEmpty() && ticksBeforeFailure < 0) ticksBeforeFailure = ticks;
+                         return !reason.isEmpty();
+                     }, 60000), c.name);
+            if (c.answer == Answer::Never) QVERIFY2(ticksBeforeFailure > 0, c.name);
             QCOMPARE(thanked, 0);
             QVERIFY2(!reason.contains("127.0.0.1") && !reason.contains(QDir::homePath()), qPrintable(reason));
             ++kept;

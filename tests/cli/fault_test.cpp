@@ -119,7 +119,14 @@ TEST_F(Faults, AReadOnlyDestinationIsReportedAndLeftAlone) {
     fs::permissions(dir.file("tmp"), fs::perms::all);
     fs::create_directories(dir.file("config"));
     fs::permissions(dir.file("config"), fs::perms::all);
-    const CliRun r = enhance(shared + "/photo.jpg", locked + "/out.jpg", "setpriv --reuid=nobody --regid=nogroup --clear-groups");
+    // The other user runs a copy: the build tree may sit in a folder only its owner can enter.
+    const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups", program = dir.file("tonavex-cli");
+    fs::copy_file(TONAVEX_CLI, program);
+    fs::permissions(program, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    if (std::system((asNobody + " test -x '" + program + "'").c_str()) != 0)
+        GTEST_SKIP() << "another user cannot reach " << dir.path() << " (the temporary folder is private)";
+    const CliRun r = cli(dir, "enhance " + q(shared + "/photo.jpg") + " -o " + q(locked + "/out.jpg") + " --preset 'Fiery Cinematic'",
+                         asNobody, program);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("out.jpg"), std::string::npos) << r.err;
     EXPECT_TRUE(leftIn(locked).empty());

@@ -14,10 +14,19 @@ TEST(Sigma, AmountTruncatedThenDividedByTen) {
     for (const auto& c : cases) EXPECT_EQ(sigmaForAmount(c.amount), c.sigma) << c.amount;
 }
 
-TEST(HdrStepNames, ThePartsExample) {
+TEST(HdrStepNames, NamedAfterThePhotoAndShortenedToFit) {
     const HdrStepFiles names = hdrStepFileNames("photo.jpg");
     EXPECT_EQ(names.input, "InputForHDRAlgo_photo.jpg");
     EXPECT_EQ(names.output, "OutputtForHDRAlgo_photo.png");
+    QString stem = QStringLiteral("ab");
+    while (stem.toUtf8().size() + 3 + 4 <= 255) stem += QChar(0x5199);
+    const HdrStepFiles longest = hdrStepFileNames(stem + ".jpg");
+    for (const QString& name : {longest.input, longest.output}) {
+        EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name) << "cut between characters";
+    }
+    EXPECT_TRUE(longest.input.startsWith("InputForHDRAlgo_ab") && longest.input.endsWith(".jpg"));
+    EXPECT_TRUE(longest.output.startsWith("OutputtForHDRAlgo_ab") && longest.output.endsWith(".png"));
 }
 
 TEST(InfoLine, DecimalUnits) {
