@@ -22,6 +22,7 @@
 #include "app/service_addresses.h"
 #include "app/window_geometry.h"
 #include "editor/main_screen_view_controller.h"
+#include "editor/open_panel_filter.h"
 #include "editor/trash.h"
 #include "model/notification_center.h"
 #include "widgets/file_drop.h"
@@ -190,7 +191,7 @@ void MainWindowController::setupAndShowLoadImageWindow() {
 }
 
 void MainWindowController::btnLoadImageTapped() {
-    const QString path = QFileDialog::getOpenFileName(loadWindow_, QStringLiteral("Open Image"));
+    const QString path = QFileDialog::getOpenFileName(loadWindow_, QStringLiteral("Open Image"), QString(), openPanelFilter());
     if (path.isEmpty()) return;
     if (isInUsersTrash(path)) {
         QMessageBox::warning(loadWindow_, QStringLiteral("Can't Process"), QStringLiteral("Can't Process"));

@@ -10,6 +10,7 @@
 
 #include "editor/image_info.h"
 #include "editor/main_screen_view_controller.h"
+#include "editor/open_panel_filter.h"
 #include "editor/preview_geometry.h"
 #include "editor/trash.h"
 #include "imaging/image_file_service.h"
@@ -18,18 +19,8 @@
 #include "widgets/file_drop.h"
 #include "widgets/preview_canvas.h"
 
-namespace {
-
-QString imageFilter() {
-    QStringList patterns;
-    for (const QString& extension : ImageFileService::readableExtensions()) patterns.append(QStringLiteral("*.") + extension);
-    return QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
-}
-
-}  // namespace
-
 void MainScreenViewController::btnAddPhotoTapped() {
-    auto* panel = new QFileDialog(this, QString(), QString(), imageFilter());
+    auto* panel = new QFileDialog(this, QString(), QString(), openPanelFilter());
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
