@@ -1,8 +1,11 @@
 #include "editor/export_formats.h"
 
+#include <tuple>
+
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"
 #include "imaging/utils.h"
+#include "imaging/written_formats.h"
 
 namespace {
 
@@ -46,9 +49,33 @@ ImageProperties exportProperties(const QString& type, const ImageProperties& ope
     return properties;
 }
 
+namespace {
+
+// The opened file's properties for a picture stored upright: every place
+// that holds the orientation says 1.
+ImageProperties uprightProperties(ImageProperties properties) {
+    using namespace ImageProperty;
+    if (properties.contains(kOrientation)) properties.insert(kOrientation, 1);
+    for (const auto& [group, key, value] : {std::tuple{kTIFFDictionary, QStringLiteral("Orientation"), QVariant(QStringLiteral("1"))},
+                                            std::tuple{kXMPDictionary, QStringLiteral("tiff.Orientation"), QVariant(QStringLiteral("1"))}}) {
+        QVariantMap entries = properties.value(group).toMap();
+        if (!entries.contains(key)) continue;
+        entries.insert(key, value);
+        properties.insert(group, entries);
+    }
+    return properties;
+}
+
+}  // namespace
+
 bool writeLikeOpened(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
                      double jpegQuality) {
+    const WrittenFormat* format = writtenFormatOfType(type);
+    if (!format) return false;
+    const Raster pixels = Utils::sharedUtils().getCgiImageRef(upright);
+    if (!format->keepsOrientation)
+        return ImageFileService::writeRaster(path, type, pixels, exportProperties(type, uprightProperties(opened), jpegQuality));
     const int orientation = opened.value(ImageProperty::kOrientation).toInt();
-    const Raster stored = ImageOrientation::RotateWithEXIF(Utils::sharedUtils().getCgiImageRef(upright), orientation);
+    const Raster stored = ImageOrientation::RotateWithEXIF(pixels, orientation);
     return ImageFileService::writeRaster(path, type, stored, exportProperties(type, opened, jpegQuality));
 }

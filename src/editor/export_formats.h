@@ -17,6 +17,8 @@ ExportFormats exportFormatsFor(const QString& openedExtension);
 ImageProperties exportProperties(const QString& type, const ImageProperties& opened, double jpegQuality);
 bool showsQuality(const QString& key);
 // Writes an upright picture made from the opened file as that file is stored:
-// turned back by its orientation, with its properties and the type's options.
+// turned back by its orientation, with its properties and the type's options,
+// where readers honour the orientation (JPEG, TIFF); elsewhere upright, with
+// orientation 1 wherever the properties hold one.
 bool writeLikeOpened(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
                      double jpegQuality);

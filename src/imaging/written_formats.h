@@ -14,6 +14,10 @@ struct WrittenFormat {
     QString typeIdentifier;  // ImageFileService::kUTType...
     QStringList suffixes;    // lower case; the first names new files
     QString mimeType;        // the content type of a file of this format
+    // Whether common readers honour an orientation tag in it (JPEG, TIFF). In
+    // the others (the desktop's own image loader ignores PNG's; BMP and GIF
+    // have none; JPEG 2000 and WebP readers ignore EXIF) a picture is stored upright.
+    bool keepsOrientation = false;
 
     // `asked` when it is one of the suffixes ("jpg" for --format jpg), else the first.
     QString suffixFor(const QString& asked) const;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <tiffio.h>
 
 #include "cli_run.h"
 #include "support/image_files.h"
@@ -62,6 +63,42 @@ TEST_F(Enhance, BatchGoesOnPastAFailureAndParallelRunsGiveTheSameBytes) {
         const std::string a = readBytes(dir.file(std::string("one/") + name)), b = readBytes(dir.file(std::string("two/") + name));
         EXPECT_FALSE(a.empty()) << name;
         EXPECT_TRUE(a == b) << name;
+    }
+}
+
+// The pixel size as stored, orientation not applied (OpenCV reads no GIF and
+// turns TIFFs by their tag: their headers say).
+cv::Size storedSize(const std::string& path) {
+    if (path.ends_with(".tif")) {
+        TIFF* tiff = TIFFOpen(path.c_str(), "r");
+        uint32_t width = 0, height = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        TIFFClose(tiff);
+        return {int(width), int(height)};
+    }
+    if (path.ends_with(".gif")) {
+        const std::string bytes = readBytes(path);
+        return {uchar(bytes[6]) | uchar(bytes[7]) << 8, uchar(bytes[8]) | uchar(bytes[9]) << 8};
+    }
+    return cv::imread(path, cv::IMREAD_UNCHANGED | cv::IMREAD_IGNORE_ORIENTATION).size();
+}
+
+// A photo stored sideways (orientation 6): JPEG and TIFF keep it stored so,
+// tagged; formats whose readers ignore orientation get upright pixels and,
+// where metadata is kept, orientation 1.
+TEST_F(Enhance, ResultsShowUprightInReadersThatIgnoreOrientation) {
+    const struct { const char* suffix; bool storedSideways; } cases[] = {
+        {"jpg", true}, {"tif", true}, {"png", false}, {"bmp", false}, {"gif", false}, {"webp", false}};
+    for (const auto& c : cases) {
+        const std::string out = dir.file(std::string("turned.") + c.suffix);
+        ASSERT_EQ(cli(dir, "enhance " + q(photo) + " -o " + q(out)).exitCode, 0) << c.suffix;
+        EXPECT_EQ(storedSize(out), c.storedSideways ? cv::Size(64, 48) : cv::Size(48, 64)) << c.suffix;
+        auto image = Exiv2::ImageFactory::open(out);
+        image->readMetadata();
+        const auto tag = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        const long orientation = tag == image->exifData().end() ? 1 : tag->toLong();
+        EXPECT_EQ(orientation, c.storedSideways ? 6 : 1) << c.suffix;
     }
 }
 
