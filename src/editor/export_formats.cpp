@@ -68,14 +68,18 @@ ImageProperties uprightProperties(ImageProperties properties) {
 
 }  // namespace
 
+bool writeUpright(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
+                  double jpegQuality) {
+    return ImageFileService::writeRaster(path, type, Utils::sharedUtils().getCgiImageRef(upright),
+                                         exportProperties(type, uprightProperties(opened), jpegQuality));
+}
+
 bool writeLikeOpened(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
                      double jpegQuality) {
     const WrittenFormat* format = writtenFormatOfType(type);
     if (!format) return false;
-    const Raster pixels = Utils::sharedUtils().getCgiImageRef(upright);
-    if (!format->keepsOrientation)
-        return ImageFileService::writeRaster(path, type, pixels, exportProperties(type, uprightProperties(opened), jpegQuality));
+    if (!format->keepsOrientation) return writeUpright(path, type, upright, opened, jpegQuality);
     const int orientation = opened.value(ImageProperty::kOrientation).toInt();
-    const Raster stored = ImageOrientation::RotateWithEXIF(pixels, orientation);
+    const Raster stored = ImageOrientation::RotateWithEXIF(Utils::sharedUtils().getCgiImageRef(upright), orientation);
     return ImageFileService::writeRaster(path, type, stored, exportProperties(type, opened, jpegQuality));
 }

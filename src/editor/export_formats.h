@@ -22,3 +22,7 @@ bool showsQuality(const QString& key);
 // orientation 1 wherever the properties hold one.
 bool writeLikeOpened(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
                      double jpegQuality);
+// Writes it upright in any type, with the opened file's properties and
+// orientation 1: what a host that asked for a rendered result expects.
+bool writeUpright(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
+                  double jpegQuality);

@@ -4,10 +4,10 @@
 #include <QWindow>
 #include <QtDebug>
 
+#include "editor/export_formats.h"
 #include "editor/main_screen_view_controller.h"
 #include "extension/adjustment_record.h"
 #include "imaging/image_file_service.h"
-#include "imaging/utils.h"
 
 TonavexExtension::TonavexExtension(QObject* parent)
     : QObject(parent), defaults_(UserDefaults::standardPath(QStringLiteral("TonavexExtension"))) {}
@@ -47,8 +47,8 @@ void TonavexExtension::finishContentEditingWithCompletionHandler(
     ContentEditingOutput output{input_.renderedContentPath, AdjustmentRecord::forPath(input_.fullSizeImagePath), {}};
     if (rendered.isNull()) {
         output.error = QStringLiteral("The photo could not be processed.");
-    } else if (!ImageFileService::writeRaster(output.renderedContentPath, ImageFileService::kUTTypeTIFF,
-                                              Utils::sharedUtils().getCgiImageRef(rendered), {})) {
+    } else if (!writeUpright(output.renderedContentPath, ImageFileService::kUTTypeTIFF, rendered,
+                             state_.selectedImageFile ? state_.selectedImageFile->metaInfoDict : ImageProperties(), 0.9)) {
         output.error = QStringLiteral("The result could not be written to %1.").arg(output.renderedContentPath);
     }
     QStringList windows;

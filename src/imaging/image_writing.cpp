@@ -28,9 +28,14 @@ double qualityOf(const ImageProperties& properties) {
 }
 
 // Opaque pixels are handed over as RGBX so that writers store three channels.
-QByteArray encodeWithQt(const Raster& raster, const char* format, int compression, int quality = -1) {
+// Qt's writers store the picture's own resolution: the source's, where it said one.
+QByteArray encodeWithQt(const Raster& raster, const ImageProperties& properties, const char* format, int compression,
+                        int quality = -1) {
     const auto layout = PixelLayout::isOpaque(raster) ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888_Premultiplied;
-    const QImage view(static_cast<const uchar*>(raster.data), raster.cols, raster.rows, qsizetype(raster.step), layout);
+    QImage view(static_cast<const uchar*>(raster.data), raster.cols, raster.rows, qsizetype(raster.step), layout);
+    constexpr double kInchesPerMetre = 1 / 0.0254;
+    if (const double dpi = properties.value(kDPIWidth).toDouble(); dpi > 0) view.setDotsPerMeterX(qRound(dpi * kInchesPerMetre));
+    if (const double dpi = properties.value(kDPIHeight).toDouble(); dpi > 0) view.setDotsPerMeterY(qRound(dpi * kInchesPerMetre));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     QImageWriter writer(&buffer, format);
@@ -63,12 +68,12 @@ QByteArray encode(const QString& type, const Raster& raster, const ImageProperti
     if (type == kUTTypeJPEG) return JpegCodec::encode(raster, qualityOf(properties));
     if (type == kUTTypeTIFF) {
         const int compression = properties.value(kTIFFDictionary).toMap().value(kCGImagePropertyTIFFCompression).toInt();
-        return encodeWithQt(raster, "tiff", compression == kTIFFCompressionLZW ? 1 : 0);
+        return encodeWithQt(raster, properties, "tiff", compression == kTIFFCompressionLZW ? 1 : 0);
     }
-    if (type == kUTTypeBMP) return encodeWithQt(raster, "bmp", 0);
+    if (type == kUTTypeBMP) return encodeWithQt(raster, properties, "bmp", 0);
     if (type == kUTTypeGIF) return GifEncoder::encode(raster);
     if (type == kUTTypeJPEG2000) return encodeJpeg2000(raster);
-    if (type == kUTTypeWebP) return encodeWithQt(raster, "webp", 0, int(qualityOf(properties) * 100));
+    if (type == kUTTypeWebP) return encodeWithQt(raster, properties, "webp", 0, int(qualityOf(properties) * 100));
     return {};
 }
 

@@ -38,14 +38,14 @@ private:
     ContentEditingExtension* plugin_ = nullptr;
     int edits_ = 0;
 
-    Edit startEdit() {
+    Edit startEdit(int orientation = 1) {
         Edit e;
         e.object = plugin_->createContentEditingController(this);
         e.controller = qobject_cast<ContentEditingController*>(e.object);
         e.previews = std::make_unique<QSignalSpy>(e.object, SIGNAL(previewReady()));
         const QString name = QStringLiteral("photo%1").arg(++edits_);
         e.input = {dir_.filePath(name + ".jpg"), dir_.filePath(name + "_tonavex.tif")};
-        fixtures::writeFile(e.input.fullSizeImagePath.toStdString(), fixtures::jpegWithMetadata(fixtures::gradientWithShadow(300, 420), 1));
+        fixtures::writeFile(e.input.fullSizeImagePath.toStdString(), fixtures::jpegWithMetadata(fixtures::gradientWithShadow(300, 420), orientation));
         QWidget* view = e.controller->editorView();
         view->resize(1300, 850);
         view->show();
@@ -131,6 +131,25 @@ private slots:
         QCOMPARE(AdjustmentRecord::archivedPath(output.adjustmentData.data), std::optional<QString>(e.input.fullSizeImagePath));
         const auto json = AdjustmentRecord::fromJson(AdjustmentRecord::toJson(output.adjustmentData));
         QVERIFY(json && json->data == output.adjustmentData.data);
+    }
+
+    // A host gets its result upright, tagged so, with the photo's metadata
+    // and profile, compressed; a photo stored sideways (orientation 6) too.
+    void theRenderedResultIsUprightWithThePhotosMetadata() {
+        Edit e = startEdit(6);
+        QVERIFY(waitPreview(e));
+        const ContentEditingOutput output = finish(e);
+        QCOMPARE(output.error, QString());
+        const ImageProperties written = ImageFileService::properties(output.renderedContentPath);
+        QCOMPARE(written.value("PixelWidth").toInt(), 300);  // stored upright: 420 x 300 turned
+        QCOMPARE(written.value("PixelHeight").toInt(), 420);
+        QCOMPARE(written.value("Orientation", 1).toInt(), 1);
+        QCOMPARE(written.value("{Exif}").toMap().value("DateTimeOriginal").toString(), QStringLiteral("2021:06:05 14:03:59"));
+        QCOMPARE(written.value("{TIFF}").toMap().value("Model").toString(), QStringLiteral("Fixture Camera 9"));
+        QVERIFY(!written.value("ICCProfile").toByteArray().isEmpty());
+        QFile file(output.renderedContentPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.size() < 300 * 420 * 3, "LZW-compressed");
     }
 
     void anAmountOf99Point9RendersWithSigma9() {

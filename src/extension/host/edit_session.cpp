@@ -158,7 +158,9 @@ QString EditSession::deliver(const ContentEditingOutput& output) {
         const Image rendered = ImageFileService::load(output.renderedContentPath);
         QFile::remove(output.renderedContentPath);
         const PhotoFile source = PhotoFile::initWithFileUrl(options_.photo);
-        if (rendered.isNull() || !writeLikeOpened(options_.output, format_->typeIdentifier, rendered, source.metaInfoDict, 0.9))
+        // In place the photo stays stored as it was; elsewhere a host expects the result upright.
+        const auto write = options_.mode == HostOptions::Mode::InPlace ? writeLikeOpened : writeUpright;
+        if (rendered.isNull() || !write(options_.output, format_->typeIdentifier, rendered, source.metaInfoDict, 0.9))
             return QStringLiteral("cannot write %1").arg(options_.output);
     }
     if (!options_.adjustment.isEmpty() && !writeWholeFile(options_.adjustment, AdjustmentRecord::toJson(output.adjustmentData)))
