@@ -4,28 +4,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <cstdio>
-#include <unistd.h>
 
-#include "app/log_file.h"
 #include "app/app_delegate.h"
+#include "app/log_file.h"
+#include "app/single_instance.h"
 #include "model/user_directories.h"
 #include "imaging/interruption.h"
-
-namespace {
-
-// One program per user: a second start hands its photo to the first.
-QString instanceName() { return QStringLiteral("tonavex-%1").arg(::getuid()); }
-
-bool handedToRunningInstance(const QString& path) {
-    QLocalSocket socket;
-    socket.connectToServer(instanceName());
-    if (!socket.waitForConnected(500)) return false;
-    socket.write(path.toUtf8() + '\n');
-    socket.waitForBytesWritten(1000);
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     installInterruptionCleanup();
@@ -40,11 +24,22 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(TONAVEX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tonavex"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tonavex.svg")));
-    if (handedToRunningInstance(photo)) return 0;
-    QLocalServer::removeServer(instanceName());
+    const QString socket = instanceSocketPath();
+    switch (socket.isEmpty() ? HandOver::NoProgram : handToRunningInstance(socket, photo)) {
+        case HandOver::Delivered:
+            return 0;
+        case HandOver::NotAnswering:
+            std::fprintf(stderr, "tonavex: the Tonavex already running does not answer; try again in a moment\n");
+            return 1;
+        case HandOver::NoProgram:
+            break;
+    }
+    // Only a socket nobody answers on is removed: a busy program keeps its own.
+    if (!socket.isEmpty()) QLocalServer::removeServer(socket);
     QLocalServer server;
     server.setSocketOptions(QLocalServer::UserAccessOption);
-    server.listen(instanceName());
+    if (socket.isEmpty() || !server.listen(socket))
+        std::fprintf(stderr, "tonavex: no folder for the single-instance socket; a second start opens a second window\n");
 
     EditingState state;
     UserDefaults defaults(UserDefaults::standardPath(QStringLiteral("Tonavex")));
