@@ -31,9 +31,9 @@ void FeedbackAndRating::btnFeedbackTapped() {
 
 void FeedbackAndRating::showAlertForRateApp() {
     if (!RatePrompt::countCall(defaults_)) return;
+    editor_->stopTimerEvent();
     auto* prompt = new QMessageBox(QMessageBox::Question, QStringLiteral("Tonavex"),
-                                   QStringLiteral("Would you like to rate the app on the Mac App Store?"), QMessageBox::NoButton,
-                                   editor_->window());
+                                   QStringLiteral("Would you like to rate Tonavex?"), QMessageBox::NoButton, editor_->window());
     prompt->setObjectName(QStringLiteral("alertRateApp"));
     QPushButton* yes = prompt->addButton(QStringLiteral("YES"), QMessageBox::AcceptRole);
     prompt->addButton(QStringLiteral("NO"), QMessageBox::RejectRole);
@@ -47,6 +47,16 @@ void FeedbackAndRating::showAlertForRateApp() {
 }
 
 void FeedbackAndRating::btnRateMeTapped() {
-    if (openUrl_(ServiceAddresses::from(defaults_).storePage))
+    if (openUrl_(ServiceAddresses::from(defaults_).storePage)) {
         RatePrompt::storePageOpened(defaults_, QCoreApplication::applicationVersion());
+        return;
+    }
+    // Nothing here opens a software centre's page: say where ratings are given.
+    auto* how = new QMessageBox(QMessageBox::Information, QStringLiteral("Rate Tonavex"),
+                                QStringLiteral("No software centre opened Tonavex's page."), QMessageBox::Ok, editor_->window());
+    how->setObjectName(QStringLiteral("alertHowToRate"));
+    how->setInformativeText(QStringLiteral("Open your software centre (GNOME Software or KDE Discover, for example), look "
+                                           "for Tonavex and give your rating or review on its page. Thank you!"));
+    how->setAttribute(Qt::WA_DeleteOnClose);
+    how->open();
 }

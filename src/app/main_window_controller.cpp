@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include "app/desktop_opener.h"
 #include "app/feedback_and_rating.h"
 #include "app/first_run.h"
 #include "app/menu_bar.h"
@@ -85,8 +86,7 @@ MainWindowController::MainWindowController(EditingState& state, UserDefaults& de
     connect(editor_, &MainScreenViewController::previewReady, this, [this, saves] {
         for (QAction* save : saves) save->setEnabled(state_.selectedImageFile.has_value());
     });
-    new FeedbackAndRating(editor_, defaults_, std::move(isInternetAvailable),
-                          [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    new FeedbackAndRating(editor_, defaults_, std::move(isInternetAvailable), openWithDesktop);
     main_ = window;
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, QStringLiteral("notificationShowTips"),

@@ -331,11 +331,28 @@ private slots:
             if (exportNumber == 1) QVERIFY(!defaults.contains(UserDefaults::kAppVersion));
         }
         QCOMPARE(prompts, (QList<int>{1, 8}));
-        QCOMPARE(opened, QStringList{QStringLiteral("https://www.tonavex.app/rate/")});
+        QCOMPARE(opened, QStringList{QStringLiteral("appstream:io.github.tonavex.Tonavex")});
         QCOMPARE(defaults.value(UserDefaults::kAppVersion).toString(), QCoreApplication::applicationVersion());
         // Rated for this version: no more prompts, whatever the count.
         for (int i = 0; i < 8; ++i) emit editor.exportWritten();
         QCOMPARE(defaults.value(UserDefaults::kRateMeCount).toInt(), 1);
+    }
+
+    // Where nothing opens the software centre's page, the user is told how to rate instead.
+    void withoutASoftwareCentreThePromptSaysHowToRate() {
+        QTemporaryDir dir;
+        EditingState state;
+        UserDefaults defaults(dir.filePath("Tonavex.cbor"));
+        MainScreenViewController editor(state, defaults);
+        new FeedbackAndRating(&editor, defaults, [] { return true; }, [](const QUrl&) { return false; });
+        emit editor.exportWritten();
+        QMessageBox* prompt = visibleBox();
+        QVERIFY(prompt);
+        QCOMPARE(prompt->text(), QStringLiteral("Would you like to rate Tonavex?"));
+        answer(prompt, QStringLiteral("YES"));
+        QTRY_VERIFY(editor.findChild<QMessageBox*>(QStringLiteral("alertHowToRate")));
+        QVERIFY(editor.findChild<QMessageBox*>(QStringLiteral("alertHowToRate"))->informativeText().contains("software centre"));
+        QVERIFY(!defaults.contains(UserDefaults::kAppVersion));
     }
 };
 
