@@ -1,8 +1,10 @@
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPluginLoader>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -13,9 +15,13 @@
 namespace {
 
 // Beside this program in a build, in the library folder once installed.
-QString extensionPath() {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/TonavexExtension.so");
-    return QFileInfo::exists(beside) ? beside : QStringLiteral(TONAVEX_EXTENSION_DIR "/TonavexExtension.so");
+// Beside this program in a build; installed, in the library folder reached
+// from this program's folder, else in the one configured. All when none has it.
+QStringList extensionPlaces() {
+    const QString program = QCoreApplication::applicationDirPath();
+    return {program + QStringLiteral("/TonavexExtension.so"),
+            QDir::cleanPath(program + QStringLiteral("/" TONAVEX_EXTENSION_RELATIVE_DIR "/TonavexExtension.so")),
+            QStringLiteral(TONAVEX_EXTENSION_DIR "/TonavexExtension.so")};
 }
 
 }  // namespace
@@ -41,12 +47,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tonavex-edit: %s\n", qPrintable(*problem));
         return 2;
     }
-    QPluginLoader loader(extensionPath());
+    const QStringList places = extensionPlaces();
+    const auto found = std::find_if(places.begin(), places.end(), [](const QString& p) { return QFileInfo::exists(p); });
+    if (found == places.end()) {
+        std::fprintf(stderr, "tonavex-edit: the extension TonavexExtension.so is in none of: %s\n",
+                     qPrintable(places.join(QStringLiteral(", "))));
+        return 2;
+    }
+    QPluginLoader loader(*found);
     auto* plugin = qobject_cast<ContentEditingExtension*>(loader.instance());
     QObject* controller = plugin ? plugin->createContentEditingController(&app) : nullptr;
     auto* extension = qobject_cast<ContentEditingController*>(controller);
     if (!extension) {
-        std::fprintf(stderr, "tonavex-edit: cannot load the extension: %s\n", qPrintable(loader.errorString()));
+        std::fprintf(stderr, "tonavex-edit: cannot load the extension %s: %s\n", qPrintable(*found), qPrintable(loader.errorString()));
         return 2;
     }
     EditSession session(extension, controller, options);
