@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/app_delegate.h"
+#include "app/app_identity.h"
 #include "app/log_file.h"
 #include "app/single_instance.h"
 #include "model/user_directories.h"
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tonavex"));
     QApplication::setApplicationVersion(QStringLiteral(TONAVEX_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("tonavex"));
+    QApplication::setDesktopFileName(QLatin1String(kAppStreamId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tonavex.svg")));
     const QString socket = instanceSocketPath();
     switch (socket.isEmpty() ? HandOver::NoProgram : handToRunningInstance(socket, photo)) {
