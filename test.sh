@@ -3,7 +3,8 @@
 #   ./test.sh          the suite (a few minutes)
 #   ./test.sh --full   the suite, then the same suite under the address and
 #                      undefined-behaviour sanitizers, every fuzz target for 60 s,
-#                      and valgrind's memcheck of the command line
+#                      valgrind's memcheck of the command line, and the Debian
+#                      package made and its programs run unpacked
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 full=${1:-}
@@ -14,3 +15,4 @@ ctest --test-dir "$root/build/release" --output-on-failure -j "$(nproc)"
 "$root/scripts/sanitize"
 "$root/fuzz/run.sh" 60
 "$root/scripts/memcheck"
+"$root/scripts/package-check"
