@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLocalServer>
@@ -9,6 +10,7 @@
 #include "app/app_identity.h"
 #include "app/log_file.h"
 #include "app/single_instance.h"
+#include "editor/shared_copy.h"
 #include "model/user_directories.h"
 #include "imaging/interruption.h"
 
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     }
     // Only a socket nobody answers on is removed: a busy program keeps its own.
     if (!socket.isEmpty()) QLocalServer::removeServer(socket);
+    pruneSharedCopies(QDateTime::currentDateTime());
     QLocalServer server;
     server.setSocketOptions(QLocalServer::UserAccessOption);
     if (socket.isEmpty() || !server.listen(socket))

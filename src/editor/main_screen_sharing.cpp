@@ -1,28 +1,21 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
+#include <QWidgetAction>
 #include <QtDebug>
 
 #include "editor/main_screen_view_controller.h"
-#include "imaging/temporary_directory.h"
-#include "imaging/utils.h"
+#include "editor/shared_copy.h"
 
 namespace {
 
 const QString kCantShare = QStringLiteral("Can't share image file");
-
-// A shared picture lives in the private temporary directory, which goes when the program ends.
-QString sharedFile(const Image& image, const QString& name) {
-    const QString path = temporaryDirectory() + QStringLiteral("/%1-shared.png").arg(QFileInfo(name).completeBaseName());
-    Utils::sharedUtils().saveImageInSelectedFormat(4, path, Utils::sharedUtils().getCgiImageRef(image));
-    return path;
-}
 
 }  // namespace
 
@@ -53,6 +46,15 @@ void MainScreenViewController::showSharingServicePickerWithImage(const Image& im
                 [this, service, image] { didChooseSharingService(service, image); });
     };
     if (!image.isNull()) {
+        // A check box rather than an action: choosing it keeps the picker open.
+        auto* privacy = new QCheckBox(QStringLiteral("Without location"), picker);
+        privacy->setObjectName(QStringLiteral("checkShareWithoutLocation"));
+        privacy->setChecked(shareWithoutLocation_);
+        connect(privacy, &QCheckBox::toggled, this, [this](bool on) { shareWithoutLocation_ = on; });
+        auto* holder = new QWidgetAction(picker);
+        holder->setDefaultWidget(privacy);
+        picker->addAction(holder);
+        picker->addSeparator();
         offer(QStringLiteral("Copy to Clipboard"));
         offer(QStringLiteral("Open in Image Viewer"));
         if (!QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty()) offer(QStringLiteral("E-mail"));
@@ -62,7 +64,8 @@ void MainScreenViewController::showSharingServicePickerWithImage(const Image& im
         if (!picker->property("chosen").toBool()) didChooseSharingService(QString(), Image());
     });
     for (QAction* action : picker->actions())
-        connect(action, &QAction::triggered, picker, [picker] { picker->setProperty("chosen", true); });
+        if (!qobject_cast<QWidgetAction*>(action))
+            connect(action, &QAction::triggered, picker, [picker] { picker->setProperty("chosen", true); });
     picker->popup(btnShareService_->mapToGlobal(QPoint(0, 0)) - QPoint(0, picker->sizeHint().height()));
 }
 
@@ -71,10 +74,18 @@ void MainScreenViewController::didChooseSharingService(const QString& service, c
     btnShareService_->setDown(false);
     if (service == QLatin1String("Copy to Clipboard")) {
         QApplication::clipboard()->setImage(image.toQImage().copy());
-    } else if (service == QLatin1String("Open in Image Viewer")) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(sharedFile(image, state_.selectedImageFile->fileName)));
-    } else if (service == QLatin1String("E-mail")) {
-        QProcess::startDetached(QStringLiteral("xdg-email"),
-                                {QStringLiteral("--attach"), sharedFile(image, state_.selectedImageFile->fileName)});
+        return;
     }
+    if (service != QLatin1String("Open in Image Viewer") && service != QLatin1String("E-mail")) return;
+    const PhotoFile& file = *state_.selectedImageFile;
+    const Result<QString> copy = writeSharedCopy(image, {file.fileName, file.metaInfoDict, shareWithoutLocation_});
+    if (!copy) {
+        showAlertWithTitle(kCantShare, QStringLiteral("\n ") + copy.reason());
+        return;
+    }
+    const bool handed = service == QLatin1String("E-mail")
+                            ? QProcess::startDetached(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), *copy})
+                            : QDesktopServices::openUrl(QUrl::fromLocalFile(*copy));
+    if (!handed)
+        showAlertWithTitle(kCantShare, QStringLiteral("\n No program of this desktop took the copy (%1).").arg(service));
 }

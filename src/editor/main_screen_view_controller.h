@@ -272,6 +272,7 @@ private:
     bool isRunningAlgorithm_ = false;
     bool isExportingPhoto_ = false;
     bool isSocialShareTapped_ = false;
+    bool shareWithoutLocation_ = false;  // the picker's "Without location" choice
     bool newImageProgressCompleted_ = true;
     bool controlsBack_ = true;  // the last run's preview is composed and the controls are enabled again
     float sigma_ = 15.0f;

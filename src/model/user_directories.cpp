@@ -23,6 +23,8 @@ std::optional<QString> userConfigHome() { return baseFolder("XDG_CONFIG_HOME", Q
 
 std::optional<QString> userStateHome() { return baseFolder("XDG_STATE_HOME", QStringLiteral(".local/state")); }
 
+std::optional<QString> userCacheHome() { return baseFolder("XDG_CACHE_HOME", QStringLiteral(".cache")); }
+
 std::optional<QString> userHomeProblem() {
     if (userConfigHome() && userStateHome()) return std::nullopt;
     return QStringLiteral("HOME is not set (nor XDG_CONFIG_HOME and XDG_STATE_HOME): there is no place for the settings");

@@ -507,7 +507,9 @@ private slots:
         QStringList services;
         for (QAction* action : picker->actions()) services.append(action->text());
         QVERIFY2(services.contains("Copy to Clipboard") && services.contains("Open in Image Viewer"), qPrintable(services.join(",")));
-        picker->actions().front()->trigger();
+        QVERIFY(picker->findChild<QCheckBox*>("checkShareWithoutLocation"));
+        for (QAction* action : picker->actions())
+            if (action->text() == "Copy to Clipboard") action->trigger();
         picker->close();
         QCOMPARE(QApplication::clipboard()->image().size(), QSize(600, 400));  // the whole photo
         QTRY_VERIFY_WITH_TIMEOUT(ed.isIdleWithPreview(), 10000);
