@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <sys/stat.h>
-#include <QFileInfo>
 
 #include "imaging/file_checks.h"
 #include "imaging/file_names.h"
@@ -54,8 +54,7 @@ Result<OutputPlan> planOutputs(const QStringList& inputs, const QStringList& out
             chosen = fileIdentity(path);
         }
         if (path != outputs[i])
-            plan.notes << QStringLiteral("%1: written as %2, another photo of this run takes %3")
-                              .arg(inputs[i], QFileInfo(path).fileName(), QFileInfo(outputs[i]).fileName());
+            plan.notes << QStringLiteral("%1 is taken by another result of this run: written as %2").arg(outputs[i], QFileInfo(path).fileName());
         written.push_back(chosen);
         plan.outputs.push_back({path, !occupied(path)});
     }
