@@ -76,8 +76,10 @@ bool UserDefaults::update(const QString& key, const std::function<QCborValue(con
     if (access_ == Access::ReadOnly) return false;
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QLockFile lock(path_ + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    if (!lock.tryLock(10000)) qWarning().noquote() << "Settings file" << path_ << "stayed locked; writing anyway";
+    // A lock is taken over only from a program that has ended: a living one
+    // may just be slow on a loaded machine, and taking its lock loses a change.
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(60000)) qWarning().noquote() << "Settings file" << path_ << "stayed locked; writing anyway";
     if (const std::optional<QByteArray> bytes = readStore(path_)) {
         const QCborValue stored = QCborValue::fromCbor(*bytes);
         if (stored.isMap()) values_ = stored.toMap();
