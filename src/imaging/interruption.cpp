@@ -2,10 +2,11 @@
 
 #include <QByteArray>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -13,16 +14,17 @@
 
 namespace {
 
-// Fixed slots: the signal's thread reads them without allocating.
+// Fixed slots: the cleaning thread reads them without allocating.
 std::mutex guarding;
 std::array<QByteArray, 32> guarded;
 
-sigset_t interruptions() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
+// The handler only wakes the cleaning thread: it may run in any thread, in
+// the middle of anything, where little else is safe.
+int wakeUp[2] = {-1, -1};
+
+void onInterruption(int signal) {
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(wakeUp[1], &number, 1);
 }
 
 [[noreturn]] void cleanUpAndExit(int signal) {
@@ -36,14 +38,22 @@ sigset_t interruptions() {
 }  // namespace
 
 void installInterruptionCleanup() {
-    const sigset_t set = interruptions();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([set] {
-        int signal = 0;
-        while (sigwait(&set, &signal) != 0) {
-        }
-        cleanUpAndExit(signal);
+    if (::pipe2(wakeUp, O_CLOEXEC) != 0) return;
+    std::thread([] {
+        unsigned char number = 0;
+        ssize_t got = 0;
+        do got = ::read(wakeUp[0], &number, 1);
+        while (got < 0 && errno == EINTR);
+        if (got == 1) cleanUpAndExit(number);
     }).detach();
+    // A handler, not a blocked mask: programs started from here (a viewer, a
+    // mail program) inherit a mask and could then not be interrupted.
+    struct sigaction action {};
+    action.sa_handler = onInterruption;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 InterruptionGuard::InterruptionGuard(const QByteArray& path) {

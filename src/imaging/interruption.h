@@ -4,11 +4,10 @@
 
 // SIGINT and SIGTERM end a program of ours cleanly: its temporaries (the
 // private temporary folder, and the files named by a living guard) are
-// removed before
-// it exits with 128 + the signal's number (130, 143). Call
-// `installInterruptionCleanup` first thing in main, before any thread starts:
-// the signals are then taken by one thread of their own, so cleaning up never
-// runs inside whatever the program was doing.
+// removed before it exits with 128 + the signal's number (130, 143). Call
+// `installInterruptionCleanup` first thing in main. The cleaning is done by a
+// thread of its own, which the signal only wakes, so it never runs inside
+// whatever the program was doing.
 void installInterruptionCleanup();
 
 // A temporary file outside the private folder (beside the file it will
