@@ -9,11 +9,11 @@ Image::Image(cv::Mat rgbaPremultiplied, QSizeF pointSize) : pixels_(std::move(rg
     if (pixels_.empty()) pointSize_ = QSizeF();
 }
 
-Image Image::fromQImage(const QImage& image) {
+Image Image::fromQImage(QImage image) {
     if (image.isNull()) return {};
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    cv::Mat pixels(rgba.height(), rgba.width(), CV_8UC4);
-    for (int y = 0; y < rgba.height(); ++y) std::memcpy(pixels.ptr(y), rgba.constScanLine(y), size_t(rgba.width()) * 4);
+    image.convertTo(QImage::Format_RGBA8888_Premultiplied);
+    cv::Mat pixels(image.height(), image.width(), CV_8UC4);
+    for (int y = 0; y < image.height(); ++y) std::memcpy(pixels.ptr(y), image.constScanLine(y), size_t(image.width()) * 4);
     return Image(pixels);
 }
 

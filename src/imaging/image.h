@@ -16,7 +16,9 @@ public:
     explicit Image(cv::Mat rgbaPremultiplied);
     Image(cv::Mat rgbaPremultiplied, QSizeF pointSize);
     // Converts (and so copies) any QImage; a null QImage gives no image.
-    static Image fromQImage(const QImage& image);
+    // Taken by value: a picture handed over whole is converted in place, so a
+    // large one is not held three times over while it is copied.
+    static Image fromQImage(QImage image);
 
     bool isNull() const { return pixels_.empty(); }
     // Points. Zero for no image.

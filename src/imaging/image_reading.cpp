@@ -6,6 +6,7 @@
 #include <optional>
 #include <unistd.h>
 #include <memory>
+#include <utility>
 
 #include "imaging/exiv2_metadata.h"
 #include "imaging/file_checks.h"
@@ -64,13 +65,16 @@ std::optional<Failure> headerProblem(std::FILE* file) {
 
 // Other types go through Qt's readers and plug-ins.
 cv::Mat decodeWithQt(std::FILE* file) {
-    QFile device;
-    if (!device.open(file, QIODevice::ReadOnly)) return {};
-    QImageReader reader(&device);
-    configure(reader);
     QImage decoded;
-    if (!reader.read(&decoded)) return {};
-    return Image::fromQImage(decoded).pixels();
+    {
+        // The reader goes first: some handlers keep a frame of their own as large as the picture.
+        QFile device;
+        if (!device.open(file, QIODevice::ReadOnly)) return {};
+        QImageReader reader(&device);
+        configure(reader);
+        if (!reader.read(&decoded)) return {};
+    }
+    return Image::fromQImage(std::move(decoded)).pixels();
 }
 
 // PNG and JPEG, the formats of nearly every photo and of the HDR step's own
