@@ -65,6 +65,15 @@ private:
         return false;
     }
 
+    // A waiting photo opens through two timers (100 ms, then 300 ms). Timers
+    // fire in the order they fall due, so once a chain started later, with
+    // twice those delays, has run, any such opening already started has run too.
+    static bool afterThePendingOpening() {
+        bool passed = false;
+        QTimer::singleShot(200, Qt::PreciseTimer, [&passed] { QTimer::singleShot(600, Qt::PreciseTimer, [&passed] { passed = true; }); });
+        return QTest::qWaitFor([&passed] { return passed; }, 60000);
+    }
+
     // A dialog of the editor's that is open now (closed ones wait to be deleted).
     template <typename T>
     static T* shown(QWidget& editor, const QString& name = {}) {
@@ -488,7 +497,7 @@ private slots:
                 alert->close();
             }
             QVERIFY(waitIdle(ed));
-            QTest::qWait(1000);  // longer than the waiting photo takes to be opened
+            QVERIFY(afterThePendingOpening());
             QCOMPARE(e->state.selectedImageFile->filePath, e->photo);
             QCOMPARE(ed.history().arrayMonitoredActions().size(), steps);
             QCOMPARE(amount->text().toDouble(), 40.0);

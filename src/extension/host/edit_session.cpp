@@ -22,9 +22,10 @@
 
 namespace {
 
+// The extension renders TIFF: a TIFF output is written by it directly.
 bool isTiff(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+    const WrittenFormat* format = writtenFormatNamed(QFileInfo(path).suffix());
+    return format && format->typeIdentifier == ImageFileService::kUTTypeTIFF;
 }
 
 }  // namespace
