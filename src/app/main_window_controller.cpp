@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
-#include "app/desktop_opener.h"
+#include "editor/desktop_opener.h"
 #include "app/feedback_and_rating.h"
 #include "app/first_run.h"
 #include "app/menu_bar.h"

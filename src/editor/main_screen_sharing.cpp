@@ -1,21 +1,30 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QDBusConnection>
+#include <QGuiApplication>
 #include <QMenu>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
 #include <QWidgetAction>
 #include <QtDebug>
 
+#include "editor/desktop_opener.h"
+#include "editor/email_portal.h"
 #include "editor/main_screen_view_controller.h"
 #include "editor/shared_copy.h"
 
 namespace {
 
 const QString kCantShare = QStringLiteral("Can't share image file");
+const QString kEmail = QStringLiteral("E-mail");
+
+bool canMail() {
+    return QDBusConnection::sessionBus().isConnected() || !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
+}
+
+void logTarget(const QString& target) { qInfo().noquote() << "Sharing target:" << target; }
 
 }  // namespace
 
@@ -57,7 +66,7 @@ void MainScreenViewController::showSharingServicePickerWithImage(const Image& im
         picker->addSeparator();
         offer(QStringLiteral("Copy to Clipboard"));
         offer(QStringLiteral("Open in Image Viewer"));
-        if (!QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty()) offer(QStringLiteral("E-mail"));
+        if (canMail()) offer(kEmail);
     }
     connect(picker, &QMenu::aboutToHide, this, [this, picker] {
         // A dismissed picker reports no service; a chosen one has reported already.
@@ -73,19 +82,48 @@ void MainScreenViewController::didChooseSharingService(const QString& service, c
     qInfo().noquote() << "Picked this service:" << (service.isEmpty() ? QStringLiteral("(null)") : service);
     btnShareService_->setDown(false);
     if (service == QLatin1String("Copy to Clipboard")) {
+        logTarget(QStringLiteral("clipboard"));
         QApplication::clipboard()->setImage(image.toQImage().copy());
         return;
     }
-    if (service != QLatin1String("Open in Image Viewer") && service != QLatin1String("E-mail")) return;
+    if (service != QLatin1String("Open in Image Viewer") && service != kEmail) return;
     const PhotoFile& file = *state_.selectedImageFile;
     const Result<QString> copy = writeSharedCopy(image, {file.fileName, file.metaInfoDict, shareWithoutLocation_});
     if (!copy) {
         showAlertWithTitle(kCantShare, QStringLiteral("\n ") + copy.reason());
         return;
     }
-    const bool handed = service == QLatin1String("E-mail")
-                            ? QProcess::startDetached(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), *copy})
-                            : QDesktopServices::openUrl(QUrl::fromLocalFile(*copy));
-    if (!handed)
-        showAlertWithTitle(kCantShare, QStringLiteral("\n No program of this desktop took the copy (%1).").arg(service));
+    if (service == kEmail) {
+        mailSharedCopy(*copy);
+        return;
+    }
+    logTarget(QStringLiteral("image viewer"));
+    if (!openWithDesktop(QUrl::fromLocalFile(*copy))) alertNobodyTookTheCopy(service);
+}
+
+// Through the desktop portal where one answers, else through xdg-email.
+void MainScreenViewController::mailSharedCopy(const QString& copy) {
+    auto* portal = new EmailPortal(QDBusConnection::sessionBus(), this);
+    connect(portal, &EmailPortal::handled, portal, [portal] {
+        logTarget(QStringLiteral("e-mail portal"));
+        portal->deleteLater();
+    });
+    connect(portal, &EmailPortal::failed, this, [this, portal] {
+        logTarget(QStringLiteral("e-mail portal"));
+        portal->deleteLater();
+        alertNobodyTookTheCopy(kEmail);
+    });
+    connect(portal, &EmailPortal::unavailable, this, [this, portal, copy](const QString& why) {
+        qInfo().noquote() << "No e-mail portal:" << why;
+        logTarget(QStringLiteral("xdg-email"));
+        portal->deleteLater();
+        if (!mailWithDesktop(copy)) alertNobodyTookTheCopy(kEmail);
+    });
+    // The portal places its window over ours where it can name it.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    portal->compose(copy, x11 ? QStringLiteral("x11:%1").arg(window()->winId(), 0, 16) : QString());
+}
+
+void MainScreenViewController::alertNobodyTookTheCopy(const QString& service) {
+    showAlertWithTitle(kCantShare, QStringLiteral("\n No program of this desktop took the copy (%1).").arg(service));
 }

@@ -136,6 +136,8 @@ public:
     void showSharingServicePickerWithImage(const Image& image);
     // The picker's report: the chosen service's name, or empty when dismissed.
     void didChooseSharingService(const QString& service, const Image& image);
+    void mailSharedCopy(const QString& copy);
+    void alertNobodyTookTheCopy(const QString& service);
 
     // History (main_screen_history.cpp).
     void btnPrevStepTapped();

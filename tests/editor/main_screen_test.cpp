@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QDialog>
 #include <QLineEdit>
 #include <QToolButton>
@@ -525,6 +526,28 @@ private slots:
         ed.btnSocialShareImageTapped();
         QCOMPARE(ed.runsStarted(), runs + 1);  // the last result is shared again without a run
         QVERIFY(ed.findChildren<QMenu*>("sharingServicePicker").size() >= 1);
+    }
+
+    // A viewer that does not take the copy is named in an alert.
+    void aViewerThatDoesNotOpenTheCopyGivesAnAlert() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", e->dir.filePath("cache").toUtf8());
+        const auto restore = qScopeGuard([&] { cache.isEmpty() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", cache); });
+        ed.btnSocialShareImageTapped();
+        QMenu* picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((picker = ed.findChild<QMenu*>("sharingServicePicker")), 30000);
+        for (QAction* action : picker->actions())
+            if (action->text() == "Open in Image Viewer") action->trigger();  // offscreen, nothing opens files
+        picker->close();
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((alert = shown<QMessageBox>(ed)) && alert->text() == "Can't share image file", 30000);
+        QVERIFY2(alert->informativeText().contains("No program of this desktop took the copy (Open in Image Viewer)"),
+                 qPrintable(alert->informativeText()));
+        QVERIFY(QFileInfo::exists(e->dir.filePath("cache/Tonavex/Shared/harbour-shared.jpg")));
+        alert->close();
     }
 
 
