@@ -50,9 +50,12 @@ void MainScreenViewController::showSharingServicePickerWithImage(const Image& im
     auto* picker = new QMenu(this);
     picker->setObjectName(QStringLiteral("sharingServicePicker"));
     picker->setAttribute(Qt::WA_DeleteOnClose);
+    auto chosen = std::make_shared<bool>(false);
     const auto offer = [&](const QString& service) {
-        connect(picker->addAction(service), &QAction::triggered, this,
-                [this, service, image] { didChooseSharingService(service, image); });
+        connect(picker->addAction(service), &QAction::triggered, this, [this, service, image, chosen] {
+            *chosen = true;
+            didChooseSharingService(service, image);
+        });
     };
     if (!image.isNull()) {
         // A check box rather than an action: choosing it keeps the picker open.
@@ -68,13 +71,13 @@ void MainScreenViewController::showSharingServicePickerWithImage(const Image& im
         offer(QStringLiteral("Open in Image Viewer"));
         if (canMail()) offer(kEmail);
     }
-    connect(picker, &QMenu::aboutToHide, this, [this, picker] {
-        // A dismissed picker reports no service; a chosen one has reported already.
-        if (!picker->property("chosen").toBool()) didChooseSharingService(QString(), Image());
+    // A menu hides before it reports the chosen action, so whether the picker
+    // was dismissed is known only once the hiding's events are through.
+    connect(picker, &QMenu::aboutToHide, this, [this, chosen] {
+        QMetaObject::invokeMethod(this, [this, chosen] {
+            if (!*chosen) didChooseSharingService(QString(), Image());
+        }, Qt::QueuedConnection);
     });
-    for (QAction* action : picker->actions())
-        if (!qobject_cast<QWidgetAction*>(action))
-            connect(action, &QAction::triggered, picker, [picker] { picker->setProperty("chosen", true); });
     picker->popup(btnShareService_->mapToGlobal(QPoint(0, 0)) - QPoint(0, picker->sizeHint().height()));
 }
 

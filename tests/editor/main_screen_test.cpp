@@ -539,15 +539,24 @@ private slots:
         ed.btnSocialShareImageTapped();
         QMenu* picker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((picker = ed.findChild<QMenu*>("sharingServicePicker")), 30000);
+        static QStringList picked;
+        picked.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& line) {
+            if (line.startsWith("Picked this service:")) picked.append(line);
+        });
+        const auto restoreHandler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        // Clicked as a user does: a menu hides before it reports the action.
         for (QAction* action : picker->actions())
-            if (action->text() == "Open in Image Viewer") action->trigger();  // offscreen, nothing opens files
-        picker->close();
+            if (action->text() == "Open in Image Viewer")  // offscreen, nothing opens files
+                QTest::mouseClick(picker, Qt::LeftButton, {}, picker->actionGeometry(action).center());
         QMessageBox* alert = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((alert = shown<QMessageBox>(ed)) && alert->text() == "Can't share image file", 30000);
         QVERIFY2(alert->informativeText().contains("No program of this desktop took the copy (Open in Image Viewer)"),
                  qPrintable(alert->informativeText()));
         QVERIFY(QFileInfo::exists(e->dir.filePath("cache/Tonavex/Shared/harbour-shared.jpg")));
         alert->close();
+        QTest::qWait(0);
+        QCOMPARE(picked, QStringList{"Picked this service: Open in Image Viewer"});
     }
 
 
