@@ -27,15 +27,25 @@ double qualityOf(const ImageProperties& properties) {
     return properties.value(kCGImageDestinationLossyCompressionQuality, kDefaultQuality).toDouble();
 }
 
+// The source's resolution, which every writer stores in its format's own
+// field; empty where the properties hold none, or none a field can hold.
+QSizeF dotsPerInchOf(const ImageProperties& properties) {
+    constexpr double kMostAFieldHolds = 65535;  // JFIF's; the others hold more
+    const auto usable = [](double dpi) { return dpi > 0 && dpi <= kMostAFieldHolds ? dpi : 0.0; };
+    return {usable(properties.value(kDPIWidth).toDouble()), usable(properties.value(kDPIHeight).toDouble())};
+}
+
 // Opaque pixels are handed over as RGBX so that writers store three channels.
-// Qt's writers store the picture's own resolution: the source's, where it said one.
+// Qt's writers store the picture's own resolution.
 QByteArray encodeWithQt(const Raster& raster, const ImageProperties& properties, const char* format, int compression,
                         int quality = -1) {
     const auto layout = PixelLayout::isOpaque(raster) ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888_Premultiplied;
     QImage view(static_cast<const uchar*>(raster.data), raster.cols, raster.rows, qsizetype(raster.step), layout);
     constexpr double kInchesPerMetre = 1 / 0.0254;
-    if (const double dpi = properties.value(kDPIWidth).toDouble(); dpi > 0) view.setDotsPerMeterX(qRound(dpi * kInchesPerMetre));
-    if (const double dpi = properties.value(kDPIHeight).toDouble(); dpi > 0) view.setDotsPerMeterY(qRound(dpi * kInchesPerMetre));
+    if (const QSizeF dpi = dotsPerInchOf(properties); !dpi.isEmpty()) {
+        view.setDotsPerMeterX(qRound(dpi.width() * kInchesPerMetre));
+        view.setDotsPerMeterY(qRound(dpi.height() * kInchesPerMetre));
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     QImageWriter writer(&buffer, format);
@@ -62,10 +72,11 @@ QByteArray encodeJpeg2000(const Raster& raster) {
 QByteArray encode(const QString& type, const Raster& raster, const ImageProperties& properties) {
     if (type == kUTTypePNG) {
         const int level = properties.value(kPNGCompressionLevel, kDefaultPngLevel).toInt();
-        const QByteArray png = PngEncoder::encode(raster, level, properties.value(kICCProfile).toByteArray());
-        return png.isEmpty() ? PngEncoder::encode(raster, level, {}) : png;  // a profile libpng rejects is dropped
+        const QSizeF dpi = dotsPerInchOf(properties);
+        const QByteArray png = PngEncoder::encode(raster, level, properties.value(kICCProfile).toByteArray(), dpi);
+        return png.isEmpty() ? PngEncoder::encode(raster, level, {}, dpi) : png;  // a profile libpng rejects is dropped
     }
-    if (type == kUTTypeJPEG) return JpegCodec::encode(raster, qualityOf(properties));
+    if (type == kUTTypeJPEG) return JpegCodec::encode(raster, qualityOf(properties), dotsPerInchOf(properties));
     if (type == kUTTypeTIFF) {
         const int compression = properties.value(kTIFFDictionary).toMap().value(kCGImagePropertyTIFFCompression).toInt();
         return encodeWithQt(raster, properties, "tiff", compression == kTIFFCompressionLZW ? 1 : 0);

@@ -69,7 +69,7 @@ Decoded decode(std::FILE* file, cv::Mat& rgba, size_t limitBytes) {
     return Decoded::Ok;
 }
 
-QByteArray encode(const cv::Mat& rgba, double quality) {
+QByteArray encode(const cv::Mat& rgba, double quality, const QSizeF& dotsPerInch) {
     CV_Assert(rgba.type() == CV_8UC4);
     jpeg_compress_struct info{};
     ErrorManager errors;
@@ -89,6 +89,11 @@ QByteArray encode(const cv::Mat& rgba, double quality) {
     info.in_color_space = JCS_EXT_RGBA;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, int(std::lround(std::clamp(quality, 0.0, 1.0) * 100.0)), TRUE);
+    if (!dotsPerInch.isEmpty()) {
+        info.density_unit = 1;  // dots per inch
+        info.X_density = UINT16(std::clamp(std::lround(dotsPerInch.width()), 1L, 65535L));
+        info.Y_density = UINT16(std::clamp(std::lround(dotsPerInch.height()), 1L, 65535L));
+    }
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         auto row = const_cast<JSAMPROW>(rgba.ptr(int(info.next_scanline)));

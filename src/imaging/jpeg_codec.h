@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSizeF>
 #include <cstdio>
 #include <optional>
 #include <opencv2/core.hpp>
@@ -18,7 +19,8 @@ enum class Decoded { Ok, NotHandled, Damaged };
 // more than `limitBytes`, gives Damaged.
 Decoded decode(std::FILE* file, cv::Mat& rgba, size_t limitBytes);
 
-// Encodes RGBA (alpha ignored) at quality 0.0 to 1.0. Empty on failure.
-QByteArray encode(const cv::Mat& rgba, double quality);
+// Encodes RGBA (alpha ignored) at quality 0.0 to 1.0, with `dotsPerInch` in
+// the JFIF header when not empty. Empty on failure.
+QByteArray encode(const cv::Mat& rgba, double quality, const QSizeF& dotsPerInch);
 
 }  // namespace JpegCodec

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
 
 #include "imaging/pixel_layout.h"
@@ -22,7 +23,8 @@ void writeRows(png_structp png, const cv::Mat& rows) {
 
 namespace PngEncoder {
 
-QByteArray encode(const cv::Mat& rgbaPremultiplied, int compressionLevel, const QByteArray& iccProfile) {
+QByteArray encode(const cv::Mat& rgbaPremultiplied, int compressionLevel, const QByteArray& iccProfile,
+                  const QSizeF& dotsPerInch) {
     const bool opaque = PixelLayout::isOpaque(rgbaPremultiplied);
     const cv::Mat rows = opaque ? rgbaPremultiplied : PixelLayout::unpremultiplied(rgbaPremultiplied);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
@@ -45,6 +47,11 @@ QByteArray encode(const cv::Mat& rgbaPremultiplied, int compressionLevel, const 
     if (!iccProfile.isEmpty())
         png_set_iCCP(png, info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE,
                      reinterpret_cast<png_const_bytep>(iccProfile.constData()), png_uint_32(iccProfile.size()));
+    if (!dotsPerInch.isEmpty()) {
+        constexpr double kMetresPerInch = 0.0254;
+        png_set_pHYs(png, info, png_uint_32(std::lround(dotsPerInch.width() / kMetresPerInch)),
+                     png_uint_32(std::lround(dotsPerInch.height() / kMetresPerInch)), PNG_RESOLUTION_METER);
+    }
     png_write_info(png, info);
     // Opaque rows go in as they are; libpng drops the alpha byte on the way.
     if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);

@@ -7,7 +7,10 @@
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <gif_lib.h>
+#include <QBuffer>
 #include <QColorSpace>
+#include <QImageWriter>
 #include <vector>
 
 namespace fixtures {
@@ -127,26 +130,97 @@ std::string twoPageTiff(int rows, int cols) {
     return bytes;
 }
 
-std::string jpegWithMetadata(const cv::Mat& bgr, int orientation) {
-    const std::string jpeg = encoded(bgr, ".jpg");
-    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.data()), long(jpeg.size()));
+namespace {
+
+int appendGif(GifFileType* file, const GifByteType* data, int length) {
+    static_cast<std::string*>(file->UserData)->append(reinterpret_cast<const char*>(data), size_t(length));
+    return length;
+}
+
+// The picture in a 6 x 6 x 6 colour cube, through giflib.
+std::string gif(const cv::Mat& bgr) {
+    std::string bytes;
+    int error = 0;
+    GifFileType* file = EGifOpen(&bytes, appendGif, &error);
+    std::vector<GifColorType> colours(256);
+    for (int i = 0; i < 216; ++i) colours[i] = {GifByteType(i / 36 * 51), GifByteType(i / 6 % 6 * 51), GifByteType(i % 6 * 51)};
+    ColorMapObject* map = GifMakeMapObject(256, colours.data());
+    EGifPutScreenDesc(file, bgr.cols, bgr.rows, 8, 0, map);
+    EGifPutImageDesc(file, 0, 0, bgr.cols, bgr.rows, false, nullptr);
+    std::vector<GifPixelType> row(size_t(bgr.cols));
+    for (int y = 0; y < bgr.rows; ++y) {
+        for (int x = 0; x < bgr.cols; ++x) {
+            const cv::Vec3b p = bgr.at<cv::Vec3b>(y, x);
+            row[size_t(x)] = GifPixelType((p[2] + 25) / 51 * 36 + (p[1] + 25) / 51 * 6 + (p[0] + 25) / 51);
+        }
+        EGifPutLine(file, row.data(), bgr.cols);
+    }
+    EGifCloseFile(file, &error);
+    GifFreeMapObject(map);
+    return bytes;
+}
+
+// Exiv2 edits `encoded` in memory and hands back the rewritten file.
+template <typename Edit>
+std::string withExiv2(const std::string& encoded, Edit edit) {
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.data()), long(encoded.size()));
     image->readMetadata();
-    Exiv2::ExifData& exif = image->exifData();
-    exif["Exif.Image.Model"] = "Fixture Camera 9";
-    exif["Exif.Image.Orientation"] = uint16_t(orientation);
-    exif["Exif.Photo.DateTimeOriginal"] = "2021:06:05 14:03:59";
-    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
-    exif["Exif.GPSInfo.GPSLatitude"] = "51/1 30/1 1234/100";
-    image->xmpData()["Xmp.xmp.Rating"] = "4";
-    image->xmpData()["Xmp.dc.title"] = "lang=\"x-default\" Harbour at dusk";
-    QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
-    Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.constData()), long(icc.size()));
-    image->setIccProfile(profile);
+    edit(*image);
     image->writeMetadata();
     Exiv2::BasicIo& io = image->io();
     io.seek(0, Exiv2::BasicIo::beg);
     const Exiv2::DataBuf bytes = io.read(io.size());
     return std::string(reinterpret_cast<const char*>(bytes.pData_), size_t(bytes.size_));
+}
+
+void addCameraFacts(Exiv2::Image& image, int orientation) {
+    Exiv2::ExifData& exif = image.exifData();
+    exif["Exif.Image.Model"] = "Fixture Camera 9";
+    exif["Exif.Image.Orientation"] = uint16_t(orientation);
+    exif["Exif.Photo.DateTimeOriginal"] = "2021:06:05 14:03:59";
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.GPSInfo.GPSLatitude"] = "51/1 30/1 1234/100";
+    image.xmpData()["Xmp.xmp.Rating"] = "4";
+    image.xmpData()["Xmp.dc.title"] = "lang=\"x-default\" Harbour at dusk";
+    QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.constData()), long(icc.size()));
+    image.setIccProfile(profile);
+}
+
+// Qt's writers store the resolution in each format's own field (JFIF
+// density, pHYs, the TIFF and BMP headers); GIF has none, and Qt writes none.
+std::string encodedAt300Dpi(const cv::Mat& bgr, const std::string& extension) {
+    if (extension == "gif") return gif(bgr);
+    QImage image(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888);
+    constexpr int k300DpiInDotsPerMetre = 11811;
+    image.setDotsPerMeterX(k300DpiInDotsPerMetre);
+    image.setDotsPerMeterY(k300DpiInDotsPerMetre);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QByteArray::fromStdString(extension));
+    writer.setQuality(95);
+    writer.write(image);
+    return bytes.toStdString();
+}
+
+}  // namespace
+
+std::string jpegWithMetadata(const cv::Mat& bgr, int orientation) {
+    return withExiv2(encoded(bgr, ".jpg"), [orientation](Exiv2::Image& image) { addCameraFacts(image, orientation); });
+}
+
+std::string photoWithRichMetadata(const cv::Mat& bgr, int orientation, const std::string& extension) {
+    const std::string bytes = encodedAt300Dpi(bgr, extension);
+    if (extension == "bmp" || extension == "gif") return bytes;
+    return withExiv2(bytes, [orientation](Exiv2::Image& image) {
+        addCameraFacts(image, orientation);
+        image.iptcData()["Iptc.Application2.Headline"] = "Boats coming in";
+        Exiv2::ExifData& exif = image.exifData();
+        exif["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
+        exif["Exif.Image.YResolution"] = Exiv2::URational(300, 1);
+        exif["Exif.Image.ResolutionUnit"] = uint16_t(2);  // inches
+    });
 }
 
 }  // namespace fixtures

@@ -28,5 +28,10 @@ std::string twoPageTiff(int rows, int cols);
 // A JPEG with EXIF date, camera model, GPS position, an orientation, an XMP
 // rating and title, and an ICC profile.
 std::string jpegWithMetadata(const cv::Mat& bgr, int orientation);
+// The picture in the extension's format ("jpg", "png", "tif", "bmp", "gif")
+// at 300 dpi wherever the format holds a resolution; for the formats that
+// hold metadata, also with what jpegWithMetadata writes, an IPTC headline
+// and 300 dpi in EXIF.
+std::string photoWithRichMetadata(const cv::Mat& bgr, int orientation, const std::string& extension);
 
 }  // namespace fixtures
