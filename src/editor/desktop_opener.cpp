@@ -26,7 +26,18 @@ bool openWithDesktop(const QUrl& url) {
     return (web || somethingHandles(handledType(url))) && QDesktopServices::openUrl(url);
 }
 
-bool mailWithDesktop(const QString& file) {
-    return somethingHandles(QStringLiteral("x-scheme-handler/mailto")) &&
-           QProcess::startDetached(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), file});
+void startDesktopHelper(const QString& program, const QStringList& arguments, QObject* owner,
+                        std::function<void()> failed) {
+    auto* helper = new QProcess(owner);
+    helper->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(helper, &QProcess::errorOccurred, owner, [helper, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;  // the rest end in finished()
+        helper->deleteLater();
+        failed();
+    });
+    QObject::connect(helper, &QProcess::finished, owner, [helper, failed](int code, QProcess::ExitStatus status) {
+        helper->deleteLater();
+        if (status != QProcess::NormalExit || code != 0) failed();
+    });
+    helper->start(program, arguments);
 }

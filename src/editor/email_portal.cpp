@@ -7,7 +7,6 @@
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
-#include <QFileInfo>
 #include <QUuid>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,7 +34,7 @@ EmailPortal::EmailPortal(const QDBusConnection& bus, QObject* parent) : QObject(
     qDBusRegisterMetaType<QList<QDBusUnixFileDescriptor>>();
 }
 
-void EmailPortal::compose(const QString& file, const QString& parentWindow) {
+void EmailPortal::compose(const QString& file, const QString& subject, const QString& parentWindow) {
     stopListening();
     if (!bus_.isConnected()) {
         emit unavailable(QStringLiteral("no session bus"));
@@ -51,7 +50,7 @@ void EmailPortal::compose(const QString& file, const QString& parentWindow) {
     const QString token = QStringLiteral("tonavex_") + QUuid::createUuid().toString(QUuid::Id128);
     listenFor(requestHandle(bus_, token));
     const QVariantMap options{{QStringLiteral("handle_token"), token},
-                              {QStringLiteral("subject"), QFileInfo(file).fileName()},
+                              {QStringLiteral("subject"), subject},
                               {QStringLiteral("attachment_fds"), QVariant::fromValue(QList{attachment})}};
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.portal.Email"),
                                                        QStringLiteral("ComposeEmail"));

@@ -13,8 +13,9 @@ class EmailPortal : public QObject {
 public:
     explicit EmailPortal(const QDBusConnection& bus, QObject* parent = nullptr);
 
-    // `parentWindow` in the portal's form ("x11:1a00003", or empty).
-    void compose(const QString& file, const QString& parentWindow);
+    // `subject` names the photo; `parentWindow` is in the portal's form
+    // ("x11:1a00003", or empty).
+    void compose(const QString& file, const QString& subject, const QString& parentWindow);
 
 signals:
     // The portal took the request: the user wrote the mail or cancelled it.

@@ -24,7 +24,7 @@ bool canMail() {
     return QDBusConnection::sessionBus().isConnected() || !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
 }
 
-void logTarget(const QString& target) { qInfo().noquote() << "Sharing target:" << target; }
+void logMailRoute(const QString& route) { qInfo().noquote() << "E-mail through" << route; }
 
 }  // namespace
 
@@ -85,7 +85,6 @@ void MainScreenViewController::didChooseSharingService(const QString& service, c
     qInfo().noquote() << "Picked this service:" << (service.isEmpty() ? QStringLiteral("(null)") : service);
     btnShareService_->setDown(false);
     if (service == QLatin1String("Copy to Clipboard")) {
-        logTarget(QStringLiteral("clipboard"));
         QApplication::clipboard()->setImage(image.toQImage().copy());
         return;
     }
@@ -100,31 +99,30 @@ void MainScreenViewController::didChooseSharingService(const QString& service, c
         mailSharedCopy(*copy);
         return;
     }
-    logTarget(QStringLiteral("image viewer"));
-    if (!openWithDesktop(QUrl::fromLocalFile(*copy))) alertNobodyTookTheCopy(service);
+    startDesktopHelper(QStringLiteral("xdg-open"), {*copy}, this, [this, service] { alertNobodyTookTheCopy(service); });
 }
 
 // Through the desktop portal where one answers, else through xdg-email.
 void MainScreenViewController::mailSharedCopy(const QString& copy) {
     auto* portal = new EmailPortal(QDBusConnection::sessionBus(), this);
     connect(portal, &EmailPortal::handled, portal, [portal] {
-        logTarget(QStringLiteral("e-mail portal"));
+        logMailRoute(QStringLiteral("the desktop portal"));
         portal->deleteLater();
     });
     connect(portal, &EmailPortal::failed, this, [this, portal] {
-        logTarget(QStringLiteral("e-mail portal"));
+        logMailRoute(QStringLiteral("the desktop portal"));
         portal->deleteLater();
         alertNobodyTookTheCopy(kEmail);
     });
     connect(portal, &EmailPortal::unavailable, this, [this, portal, copy](const QString& why) {
-        qInfo().noquote() << "No e-mail portal:" << why;
-        logTarget(QStringLiteral("xdg-email"));
+        logMailRoute(QStringLiteral("xdg-email (no desktop portal: %1)").arg(why));
         portal->deleteLater();
-        if (!mailWithDesktop(copy)) alertNobodyTookTheCopy(kEmail);
+        startDesktopHelper(QStringLiteral("xdg-email"), {QStringLiteral("--attach"), copy}, this,
+                           [this] { alertNobodyTookTheCopy(kEmail); });
     });
     // The portal places its window over ours where it can name it.
     const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    portal->compose(copy, x11 ? QStringLiteral("x11:%1").arg(window()->winId(), 0, 16) : QString());
+    portal->compose(copy, state_.selectedImageFile->fileName, x11 ? QStringLiteral("x11:%1").arg(window()->winId(), 0, 16) : QString());
 }
 
 void MainScreenViewController::alertNobodyTookTheCopy(const QString& service) {

@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -36,7 +37,7 @@ QSizeF dotsPerInchOf(const ImageProperties& properties) {
 }
 
 // Opaque pixels are handed over as RGBX so that writers store three channels.
-// Qt's writers store the picture's own resolution.
+// Qt's writers store the picture's own resolution and colour profile.
 QByteArray encodeWithQt(const Raster& raster, const ImageProperties& properties, const char* format, int compression,
                         int quality = -1) {
     const auto layout = PixelLayout::isOpaque(raster) ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888_Premultiplied;
@@ -46,6 +47,8 @@ QByteArray encodeWithQt(const Raster& raster, const ImageProperties& properties,
         view.setDotsPerMeterX(qRound(dpi.width() * kInchesPerMetre));
         view.setDotsPerMeterY(qRound(dpi.height() * kInchesPerMetre));
     }
+    if (const QByteArray icc = properties.value(kICCProfile).toByteArray(); !icc.isEmpty())
+        view.setColorSpace(QColorSpace::fromIccProfile(icc));  // a tag only: the samples stay as they are
     QByteArray bytes;
     QBuffer buffer(&bytes);
     QImageWriter writer(&buffer, format);

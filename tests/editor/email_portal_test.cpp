@@ -99,7 +99,7 @@ QString outcomeOf(EmailPortal& portal, const QString& file) {
     QObject::connect(&portal, &EmailPortal::failed, &loop, [&] { outcome = "failed", loop.quit(); });
     QObject::connect(&portal, &EmailPortal::unavailable, &loop, [&] { outcome = "unavailable", loop.quit(); });
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // a guard against a hang, not a measure
-    portal.compose(file, "x11:2a");
+    portal.compose(file, "IMG_1.JPG", "x11:2a");
     loop.exec();
     return outcome;
 }
@@ -132,7 +132,7 @@ TEST(EmailPortal, HandsTheFileOverAndReportsHowTheMailEnded) {
         EXPECT_EQ(outcomeOf(portal, copy).toStdString(), c.outcome) << "response " << c.response;
         if (c.response >= 0) {
             EXPECT_EQ(stub.attached, "the shared copy") << "the file is handed over as a descriptor";
-            EXPECT_EQ(stub.subject, "IMG_1-shared.JPG");
+            EXPECT_EQ(stub.subject, "IMG_1.JPG");
             EXPECT_EQ(stub.parentWindow, "x11:2a");
             service.unregisterObject("/org/freedesktop/portal/desktop");
             service.unregisterService("org.freedesktop.portal.Desktop");

@@ -528,7 +528,7 @@ private slots:
         QVERIFY(ed.findChildren<QMenu*>("sharingServicePicker").size() >= 1);
     }
 
-    // A viewer that does not take the copy is named in an alert.
+    // A viewer that does not take the copy is named in an alert; the choice is logged once.
     void aViewerThatDoesNotOpenTheCopyGivesAnAlert() {
         auto e = openEditor();
         QVERIFY(waitIdle(*e->editor));
@@ -536,6 +536,13 @@ private slots:
         const QByteArray cache = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", e->dir.filePath("cache").toUtf8());
         const auto restore = qScopeGuard([&] { cache.isEmpty() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", cache); });
+        // A desktop whose default viewer is gone: xdg-open says so only by its exit status.
+        QVERIFY(QDir(e->dir.path()).mkpath("bin"));
+        fixtures::writeFile(e->dir.filePath("bin/xdg-open").toStdString(), "#!/bin/sh\nexit 3\n");
+        QFile(e->dir.filePath("bin/xdg-open")).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", e->dir.filePath("bin").toUtf8() + ":" + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
         ed.btnSocialShareImageTapped();
         QMenu* picker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((picker = ed.findChild<QMenu*>("sharingServicePicker")), 30000);
@@ -547,7 +554,7 @@ private slots:
         const auto restoreHandler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         // Clicked as a user does: a menu hides before it reports the action.
         for (QAction* action : picker->actions())
-            if (action->text() == "Open in Image Viewer")  // offscreen, nothing opens files
+            if (action->text() == "Open in Image Viewer")
                 QTest::mouseClick(picker, Qt::LeftButton, {}, picker->actionGeometry(action).center());
         QMessageBox* alert = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((alert = shown<QMessageBox>(ed)) && alert->text() == "Can't share image file", 30000);
