@@ -1,5 +1,4 @@
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <cstdio>

@@ -52,9 +52,9 @@ cv::Mat rgbaOf(const cv::Mat& samples, const Layout& layout) {
     const cv::Mat opacity = alpha ? channels[colours] : cv::Mat(eight.size(), CV_8U, cv::Scalar(255));
     if (layout.photometric == PHOTOMETRIC_MINISWHITE)
         channels[0] = (premultiplied ? opacity : cv::Mat(eight.size(), CV_8U, cv::Scalar(255))) - channels[0];
-    const cv::Mat& red = channels[0];
+    const size_t green = colours == 3 ? 1 : 0, blue = colours == 3 ? 2 : 0;
     cv::Mat rgba;
-    cv::merge(std::vector<cv::Mat>{red, channels[colours == 3 ? 1 : 0], channels[colours == 3 ? 2 : 0], opacity}, rgba);
+    cv::merge(std::vector<cv::Mat>{channels[0], channels[green], channels[blue], opacity}, rgba);
     if (!premultiplied) PixelLayout::premultiply(rgba);
     return rgba;
 }
