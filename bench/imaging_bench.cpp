@@ -1,8 +1,11 @@
 // Measures the image file service side by side with its peers on real
 // photographs: loading a JPEG and writing it back at quality 0.9 against
 // `djpeg | cjpeg`, and the HDR step's temporary PNG (written with the shared
-// writer, loaded back) against OpenCV's default PNG write and read.
-//   imaging_bench [--runs N] [--camera WxH] PHOTO...
+// writer, loaded back) against OpenCV's default PNG write and read. Then the
+// read path alone on the first photo as JPEG, PNG and TIFF: how often one
+// read opens the file and parses it, and its time against OpenCV's imread
+// (alone with --reads).
+//   imaging_bench [--runs N] [--camera WxH] [--reads] PHOTO...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +19,7 @@
 
 #include "imaging/image_file_service.h"
 #include "imaging/utils.h"
+#include "parse_counts.h"
 
 namespace fs = std::filesystem;
 
@@ -96,11 +100,32 @@ std::string upscaled(const std::string& photo, cv::Size size, const fs::path& sc
     return path;
 }
 
+// One read of each format made from the photo: its counts, then the times.
+void measureReads(const std::string& photo, int runs, const fs::path& scratch) {
+    const cv::Mat bgr = cv::imread(photo);
+    std::printf("\n| read | opens | decoder parses | metadata parses | read ms | imread ms | ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const char* extension : {".jpg", ".png", ".tif"}) {
+        const std::string path = (scratch / (std::string("read") + extension)).string();
+        if (!cv::imwrite(path, bgr)) std::exit(1);
+        const QString file = QString::fromStdString(path);
+        watch(path);
+        if (!ImageFileService::read(file)) std::exit(1);
+        const ParseCounts counts = counted();
+        const auto [ours, peer] = sideBySide(
+            runs, [&] { (void)ImageFileService::read(file); }, [&] { (void)cv::imread(path, cv::IMREAD_UNCHANGED); });
+        std::printf("| %s | %d | %d | %d | %.1f | %.1f | %.2fx |\n", extension + 1, counts.opens, counts.decoders,
+                    counts.metadata, 1000 * ours, 1000 * peer, ours / peer);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = 5;
     cv::Size camera;
+    bool readsOnly = false;
     std::vector<std::string> photos;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -108,15 +133,22 @@ int main(int argc, char** argv) {
             runs = std::atoi(argv[++i]);
         else if (arg == "--camera" && i + 1 < argc)
             std::sscanf(argv[++i], "%dx%d", &camera.width, &camera.height);
+        else if (arg == "--reads")
+            readsOnly = true;
         else
             photos.push_back(arg);
     }
     if (photos.empty()) {
-        std::fprintf(stderr, "usage: imaging_bench [--runs N] [--camera WxH] PHOTO...\n");
+        std::fprintf(stderr, "usage: imaging_bench [--runs N] [--camera WxH] [--reads] PHOTO...\n");
         return 2;
     }
     const fs::path scratch = fs::temp_directory_path() / ("imaging-bench-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
+    if (readsOnly) {
+        measureReads(photos.front(), runs, scratch);
+        fs::remove_all(scratch);
+        return 0;
+    }
     if (camera.area() > 0) photos.push_back(upscaled(photos.front(), camera, scratch));
     std::printf("| photo | size | JPEG load+write ours s | djpeg|cjpeg s | ratio | PNG step ours ms/MP | OpenCV ms/MP | ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
@@ -128,6 +160,7 @@ int main(int argc, char** argv) {
                     1000 * r.pngPeer / mp, r.pngOurs / r.pngPeer);
         std::fflush(stdout);
     }
+    measureReads(photos.front(), runs, scratch);
     fs::remove_all(scratch);
     return 0;
 }

@@ -169,18 +169,25 @@ int orientationOf(const Exiv2::Image& image) {
 
 }  // namespace Exiv2Metadata
 
+namespace {
+
+// The video types of the library's riffvideo, matroskavideo, quicktimevideo
+// and asfvideo headers, which do not compile on their own.
+bool isVideo(int type) {
+    constexpr int kRiff = 20, kMatroska = 21, kQuickTime = 22, kAsf = 24;
+    return type == kRiff || type == kMatroska || type == kQuickTime || type == kAsf;
+}
+
+}  // namespace
+
 std::unique_ptr<Exiv2::Image> Exiv2Metadata::openPicture(const QString& path) {
     const std::string name = QFile::encodeName(path).toStdString();
-    // The video types of the library's riffvideo, matroskavideo, quicktimevideo
-    // and asfvideo headers, which do not compile on their own.
-    constexpr int kRiff = 20, kMatroska = 21, kQuickTime = 22, kAsf = 24;
-    switch (Exiv2::ImageFactory::getType(name)) {
-        case kRiff:
-        case kMatroska:
-        case kQuickTime:
-        case kAsf:
-            return nullptr;
-        default:
-            return std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(name).release());
-    }
+    if (isVideo(Exiv2::ImageFactory::getType(name))) return nullptr;
+    return std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(name).release());
+}
+
+std::unique_ptr<Exiv2::Image> Exiv2Metadata::openPicture(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const Exiv2::byte*>(bytes.constData());
+    if (isVideo(Exiv2::ImageFactory::getType(data, long(bytes.size())))) return nullptr;
+    return std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(data, long(bytes.size())).release());
 }

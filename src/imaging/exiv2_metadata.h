@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <exiv2/exiv2.hpp>
 #include <memory>
@@ -26,5 +27,7 @@ int orientationOf(const Exiv2::Image& image);  // 0 when the file has none
 // reads, whose parsers trust sizes in the file (a 100-byte file asked for 2 GB).
 // Throws as the library does for a file it cannot open.
 std::unique_ptr<Exiv2::Image> openPicture(const QString& path);
+// The same for a file's bytes already in memory, which must outlive the result.
+std::unique_ptr<Exiv2::Image> openPicture(const QByteArray& bytes);
 
 }  // namespace Exiv2Metadata

@@ -28,6 +28,8 @@ inline const QString kUTTypeWebP = QStringLiteral("org.webmproject.webp");
 // Largest picture a file may make us decode: room for 100-megapixel photos in
 // 16 bits per channel, while a small file claiming billions of pixels is refused.
 inline constexpr int kAllocationLimitMB = 1024;
+// The same in bytes: also the largest file a read takes into memory.
+inline constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMB) << 20;
 
 // The picture upright (its orientation value applied), or why there is none:
 // the path is not a regular file, cannot be read, is not a picture, is too

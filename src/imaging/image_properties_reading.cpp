@@ -1,10 +1,11 @@
+#include <QBuffer>
 #include <QColorSpace>
-#include <QFile>
 #include <QImageReader>
 
 #include "imaging/exiv2_metadata.h"
 #include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
+#include "imaging/read_warnings.h"
 
 namespace {
 
@@ -33,10 +34,10 @@ void addProfile(Exiv2::Image& image, ImageProperties& properties) {
     if (!name.isEmpty()) properties.insert(kProfileName, name);
 }
 
-void addMetadata(const QString& path, ImageProperties& properties) {
+void addMetadata(const QByteArray& bytes, ImageProperties& properties) {
     Exiv2Metadata::initialise();
     try {
-        auto image = Exiv2Metadata::openPicture(path);
+        auto image = Exiv2Metadata::openPicture(bytes);
         if (!image) return;
         image->readMetadata();
         const int orientation = Exiv2Metadata::orientationOf(*image);
@@ -53,14 +54,22 @@ void addMetadata(const QString& path, ImageProperties& properties) {
 
 namespace ImageFileService {
 
+// One read of the file, whose bytes both the picture's reader and the
+// metadata library parse; what they say about a damaged file is not printed
+// (reading the picture says why it cannot be used).
 ImageProperties properties(const QString& path) {
-    if (notARegularFile(path)) return {};
-    QImageReader reader(path);
+    const Result<QByteArray> bytes = readRegularFile(path, kAllocationLimitBytes);
+    if (!bytes) return {};
+    const ReadWarnings quiet;
+    QBuffer device;
+    device.setData(*bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
     reader.setAutoTransform(false);
     const QSize stored = reader.size();
     if (!stored.isValid()) return {};
     ImageProperties properties{{kPixelWidth, stored.width()}, {kPixelHeight, stored.height()}};
-    addMetadata(path, properties);
+    addMetadata(*bytes, properties);
     return properties;
 }
 

@@ -1,31 +1,30 @@
-#include <QFile>
+#include <QBuffer>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <cstdio>
 #include <cstring>
-#include <optional>
-#include <unistd.h>
 #include <memory>
 #include <utility>
 
 #include "imaging/exiv2_metadata.h"
 #include "imaging/file_checks.h"
-#include "imaging/float_tiff.h"
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/pixel_limit.h"
 #include "imaging/png_decoder.h"
 #include "imaging/read_warnings.h"
+#include "imaging/tiff_decoder.h"
 
 namespace {
 
 // The orientation value comes from the metadata library for every format,
 // the same source the properties dictionary reads, so that a picture loads
 // upright exactly when its "Orientation" says how it is stored.
-int storedOrientation(const QString& path) {
+int storedOrientation(const QByteArray& bytes) {
     Exiv2Metadata::initialise();
     try {
-        auto image = Exiv2Metadata::openPicture(path);
+        auto image = Exiv2Metadata::openPicture(bytes);
         if (!image) return 0;
         image->readMetadata();
         return Exiv2Metadata::orientationOf(*image);
@@ -44,77 +43,71 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-constexpr qint64 kLimitBytes = qint64(ImageFileService::kAllocationLimitMB) << 20;
-
-// What the header declares, before a pixel is decoded: a small file may
-// claim billions of pixels.
-std::optional<Failure> headerProblem(std::FILE* file) {
-    QFile device;
-    if (!device.open(file, QIODevice::ReadOnly)) return Failure{QStringLiteral("cannot be read")};
-    QImageReader reader(&device);
-    configure(reader);
-    const QSize size = reader.size();
-    const bool readable = reader.canRead();
-    device.close();
-    std::rewind(file);
-    if (!readable) return Failure{QStringLiteral("is not a picture in a format that can be read")};
-    if (size.isValid() && qint64(size.width()) * size.height() * 4 > kLimitBytes)
-        return Failure{QStringLiteral("is too large (%1 × %2 pixels)").arg(size.width()).arg(size.height())};
-    return std::nullopt;
+// libpng and libjpeg read through a FILE; this one reads the bytes in memory.
+File inMemory(const QByteArray& bytes) {
+    return File(::fmemopen(const_cast<char*>(bytes.constData()), size_t(bytes.size()), "rb"));
 }
 
-// Other types go through Qt's readers and plug-ins.
-cv::Mat decodeWithQt(std::FILE* file) {
+// Other types go through Qt's readers and plug-ins, their declared size checked first.
+cv::Mat decodeWithQt(const QByteArray& bytes, PixelLimit& limit) {
     QImage decoded;
     {
         // The reader goes first: some handlers keep a frame of their own as large as the picture.
-        QFile device;
-        if (!device.open(file, QIODevice::ReadOnly)) return {};
+        QBuffer device;
+        device.setData(bytes);
+        if (!device.open(QIODevice::ReadOnly)) return {};
         QImageReader reader(&device);
         configure(reader);
+        const QSize size = reader.size();
+        if (size.isValid() && !limit.admits(size.width(), size.height())) return {};
         if (!reader.read(&decoded)) return {};
     }
     return Image::fromQImage(std::move(decoded)).pixels();
 }
 
-// PNG and JPEG, the formats of nearly every photo and of the HDR step's own
-// files, are decoded straight from the file into RGBA in one pass; a damaged
-// one is no image rather than a picture with a grey part.
-cv::Mat decode(std::FILE* file, const QString& path) {
-    unsigned char signature[8] = {};
-    const bool complete = std::fread(signature, 1, sizeof signature, file) == sizeof signature;
-    std::rewind(file);
-    cv::Mat rgba;
-    if (complete && PngDecoder::isPng(signature)) {
-        PngDecoder::decode(file, rgba, size_t(kLimitBytes));
-        return rgba;
-    }
-    if (complete && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF) {
-        const JpegCodec::Decoded result = JpegCodec::decode(file, rgba, size_t(kLimitBytes));
-        if (result != JpegCodec::Decoded::NotHandled) return rgba;
-        std::rewind(file);
-    }
-    const bool tiff = complete && (std::memcmp(signature, "II*\0", 4) == 0 || std::memcmp(signature, "MM\0*", 4) == 0);
-    if (tiff && isFloatTiff(path)) return decodeFloatTiff(path);
-    return decodeWithQt(file);
+bool startsWith(const QByteArray& bytes, const char* signature, size_t length) {
+    return size_t(bytes.size()) >= length && std::memcmp(bytes.constData(), signature, length) == 0;
 }
 
-Result<cv::Mat> decodeStored(const QString& path) {
-    const Result<int> fd = openRegularFile(path);
-    if (!fd) return Failure{fd.reason()};
-    const File file(::fdopen(*fd, "rb"));
-    if (!file) {
-        ::close(*fd);
-        return Failure{QStringLiteral("cannot be read")};
+// PNG, JPEG and TIFF, the formats of nearly every photo and of the HDR step's
+// own files, are decoded straight into RGBA in one pass; a damaged one is no
+// image rather than a picture with a grey part.
+cv::Mat decode(const QByteArray& bytes, PixelLimit& limit) {
+    cv::Mat rgba;
+    if (bytes.size() >= 8 && PngDecoder::isPng(reinterpret_cast<const unsigned char*>(bytes.constData()))) {
+        const File file = inMemory(bytes);
+        if (file) PngDecoder::decode(file.get(), rgba, limit);
+        return rgba;
     }
-    if (std::fgetc(file.get()) == EOF) return Failure{QStringLiteral("is empty")};
-    std::rewind(file.get());
+    if (startsWith(bytes, "\xFF\xD8\xFF", 3)) {
+        const File file = inMemory(bytes);
+        if (file && JpegCodec::decode(file.get(), rgba, limit) != JpegCodec::Decoded::NotHandled) return rgba;
+    }
+    if (startsWith(bytes, "II*\0", 4) || startsWith(bytes, "MM\0*", 4)) return TiffDecoder::decode(bytes, limit);
+    return decodeWithQt(bytes, limit);
+}
+
+bool isPicture(const QByteArray& bytes) {
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    return !QImageReader::imageFormat(&device).isEmpty();
+}
+
+// The first thing a library said was wrong, if it said anything.
+Failure damaged(const ReadWarnings& warnings) {
+    if (warnings.problems().isEmpty()) return Failure{QStringLiteral("is damaged (cut short, or its data cannot be decoded)")};
+    return Failure{QStringLiteral("is damaged (%1)").arg(warnings.problems().front())};
+}
+
+Result<cv::Mat> decodeStored(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return Failure{QStringLiteral("is empty")};
     const ReadWarnings warnings;
-    if (const std::optional<Failure> problem = headerProblem(file.get())) return *problem;
-    const cv::Mat stored = decode(file.get(), path);
-    if (!warnings.problems().isEmpty())
-        return Failure{QStringLiteral("is damaged or stored in a way that cannot be read (%1)").arg(warnings.problems().front())};
-    if (stored.empty()) return Failure{QStringLiteral("is damaged (cut short, or its data cannot be decoded)")};
+    PixelLimit limit(ImageFileService::kAllocationLimitBytes);
+    const cv::Mat stored = decode(bytes, limit);
+    if (limit.refusal()) return *limit.refusal();
+    if (!warnings.problems().isEmpty() || stored.empty())
+        return isPicture(bytes) ? damaged(warnings) : Failure{QStringLiteral("is not a picture in a format that can be read")};
     return stored;
 }
 
@@ -130,9 +123,11 @@ QMimeType mimeTypeOf(const QString& path) {
 namespace ImageFileService {
 
 Result<Image> read(const QString& path) {
-    Result<cv::Mat> stored = decodeStored(path);
+    const Result<QByteArray> bytes = readRegularFile(path, ImageFileService::kAllocationLimitBytes);
+    if (!bytes) return Failure{bytes.reason()};
+    Result<cv::Mat> stored = decodeStored(*bytes);
     if (!stored) return Failure{stored.reason()};
-    return Image(ImageOrientation::uprightFromStored(*std::move(stored), storedOrientation(path)));
+    return Image(ImageOrientation::uprightFromStored(*std::move(stored), storedOrientation(*bytes)));
 }
 
 Image load(const QString& path) {
@@ -141,11 +136,15 @@ Image load(const QString& path) {
 }
 
 QList<QSize> bitmapRepresentations(const QString& path) {
-    if (notARegularFile(path)) return {};
+    const Result<QByteArray> bytes = readRegularFile(path, ImageFileService::kAllocationLimitBytes);
+    if (!bytes) return {};
     const ReadWarnings quiet;
-    QImageReader reader(path);
+    QBuffer device;
+    device.setData(*bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
     configure(reader);
-    const int orientation = storedOrientation(path);
+    const int orientation = storedOrientation(*bytes);
     QList<QSize> sizes;
     const int count = std::max(reader.imageCount(), 1);
     for (int i = 0; i < count && (i == 0 || reader.jumpToImage(i)); ++i) {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cmath>
 
+#include "imaging/read_warnings.h"
+
 namespace {
 
 struct ErrorManager {
@@ -16,13 +18,26 @@ struct ErrorManager {
     bool truncated = false;
 };
 
-void onError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+QString messageOf(j_common_ptr info) {
+    char text[JMSG_LENGTH_MAX] = {};
+    info->err->format_message(info, text);
+    return QString::fromLatin1(text);
+}
+
+[[noreturn]] void onError(j_common_ptr info) {
+    ReadWarnings::collect(messageOf(info), true);
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
 
 // libjpeg's warnings are not failures (many cameras write slightly odd files),
 // except the one saying the data ended early: then part of the photo is grey.
+// Its trace messages (level 1 and up) are for debugging libjpeg itself.
 void onMessage(j_common_ptr info, int level) {
     auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    if (level < 0 && errors->pub.msg_code == JWRN_JPEG_EOF) errors->truncated = true;
+    if (level >= 0) return;
+    const bool truncated = errors->pub.msg_code == JWRN_JPEG_EOF;
+    errors->truncated = errors->truncated || truncated;
+    ReadWarnings::collect(messageOf(info), truncated);
 }
 
 void installErrors(ErrorManager& errors, j_common_ptr info) {
@@ -35,7 +50,7 @@ void installErrors(ErrorManager& errors, j_common_ptr info) {
 
 namespace JpegCodec {
 
-Decoded decode(std::FILE* file, cv::Mat& rgba, size_t limitBytes) {
+Decoded decode(std::FILE* file, cv::Mat& rgba, PixelLimit& limit) {
     jpeg_decompress_struct info{};
     ErrorManager errors;
     installErrors(errors, reinterpret_cast<j_common_ptr>(&info));
@@ -52,7 +67,7 @@ Decoded decode(std::FILE* file, cv::Mat& rgba, size_t limitBytes) {
         jpeg_destroy_decompress(&info);
         return Decoded::NotHandled;
     }
-    if (size_t(info.image_width) * info.image_height > limitBytes / 4) ERREXIT(&info, JERR_IMAGE_TOO_BIG);
+    if (!limit.admits(info.image_width, info.image_height)) std::longjmp(errors.jump, 1);
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     rgba.create(int(info.output_height), int(info.output_width), CV_8UC4);

@@ -2,14 +2,31 @@
 
 #include <png.h>
 
+#include <QRegularExpression>
 #include <csetjmp>
 #include <vector>
 
 #include "imaging/pixel_layout.h"
+#include "imaging/read_warnings.h"
 
 namespace {
 
-void ignoreWarning(png_structp, png_const_charp) {}
+// libpng names the chunk first ("IDAT: CRC error"); a reason reads better the other way round.
+QString readable(png_const_charp message) {
+    static const QRegularExpression chunk(QStringLiteral("^([A-Za-z]{4}): (.+)$"));
+    const QString text = QString::fromUtf8(message);
+    const QRegularExpressionMatch match = chunk.match(text);
+    return match.hasMatch() ? match.captured(2) + QStringLiteral(" in ") + match.captured(1) : text;
+}
+
+// The file ending early shows as a read error; its end tells the two apart.
+[[noreturn]] void onError(png_structp png, png_const_charp message) {
+    const bool ended = std::feof(static_cast<std::FILE*>(png_get_io_ptr(png)));
+    ReadWarnings::collect(ended ? QStringLiteral("cut short") : readable(message), true);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp message) { ReadWarnings::collect(readable(message), false); }
 
 // Every layout becomes 8-bit RGBA; an absent alpha channel is filled opaque.
 bool requestRgba(png_structp png, png_infop info) {
@@ -30,8 +47,8 @@ namespace PngDecoder {
 
 bool isPng(const unsigned char* signature) { return png_sig_cmp(signature, 0, 8) == 0; }
 
-bool decode(std::FILE* file, cv::Mat& rgba, size_t limitBytes) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
+bool decode(std::FILE* file, cv::Mat& rgba, PixelLimit& limit) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_bytep> rows;
     if (!info || setjmp(png_jmpbuf(png))) {
@@ -43,7 +60,7 @@ bool decode(std::FILE* file, cv::Mat& rgba, size_t limitBytes) {
     png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     png_read_info(png, info);
     const size_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
-    if (width * height > limitBytes / 4) png_error(png, "too large");
+    if (!limit.admits(qint64(width), qint64(height))) png_longjmp(png, 1);
     const bool alpha = requestRgba(png, info);
     rgba.create(int(height), int(width), CV_8UC4);
     rows.resize(height);

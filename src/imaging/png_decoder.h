@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <opencv2/core.hpp>
 
+#include "imaging/pixel_limit.h"
+
 namespace PngDecoder {
 
 // True when `signature` (the first 8 bytes of a file) is a PNG's.
@@ -10,7 +12,8 @@ bool isPng(const unsigned char* signature);
 
 // Decodes any PNG (palette, grey, 16-bit, with or without alpha, interlaced)
 // straight into RGBA premultiplied, 8 bits per channel, in one pass. False
-// for a damaged file or one whose pixels would take more than `limitBytes`.
-bool decode(std::FILE* file, cv::Mat& rgba, size_t limitBytes);
+// for a damaged file (libpng's messages go to the read's collector) or one
+// whose size `limit` refuses.
+bool decode(std::FILE* file, cv::Mat& rgba, PixelLimit& limit);
 
 }  // namespace PngDecoder

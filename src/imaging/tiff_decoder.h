@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <opencv2/core.hpp>
+
+#include "imaging/pixel_limit.h"
+
+// TIFFs decoded with libtiff from the bytes of the file: every layout its
+// RGBA interface knows, and by hand what that interface gets wrong: grey
+// with alpha or any extra sample (whose transparency it drops at 16 bits
+// and whose association it ignores) and floating-point samples (which it
+// refuses; 0.0 to 1.0 becomes 0 to 255, as a viewer shows them).
+namespace TiffDecoder {
+
+// The first picture as RGBA premultiplied, 8 bits, as stored (the orientation
+// not applied); empty when it is damaged or `limit` refuses its size.
+cv::Mat decode(const QByteArray& bytes, PixelLimit& limit);
+
+}  // namespace TiffDecoder
