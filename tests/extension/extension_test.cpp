@@ -9,6 +9,7 @@
 
 #include "extension/adjustment_record.h"
 #include "extension/content_editing.h"
+#include "extension/host/edit_failure.h"
 #include "extension/host/edit_session.h"
 #include "extension/host/host_options.h"
 #include "imaging/hdr_of_image.h"
@@ -217,7 +218,7 @@ private slots:
         QTimer user;  // answers the message as soon as it is shown
         connect(&user, &QTimer::timeout, this, [&told] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != EditSession::kFailureMessageName) return;
+            if (!box || box->objectName() != kEditFailureName) return;
             told = box->text();
             box->accept();
         });
