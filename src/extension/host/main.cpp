@@ -42,18 +42,22 @@ int main(int argc, char** argv) {
             return 0;
         }
     installInterruptionCleanup();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const auto parsed = parseHostOptions(arguments);
+    const HostOptions* taken = std::get_if<HostOptions>(&parsed);
+    const std::optional<QString> homeProblem = userHomeProblem();
+    // Before the application exists, so that what Qt says while setting up is logged too.
+    if (taken && !homeProblem) startQuietLogging(logFilePath(), taken->verbose);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TonavexExtension"));
-    const QStringList arguments = QApplication::arguments().mid(1);
-    const auto parsed = parseHostOptions(arguments);
-    if (const QString* error = std::get_if<QString>(&parsed)) {
-        const int code = fail(*error, asksToAccept(arguments));
+    if (!taken) {
+        const int code = fail(std::get<QString>(parsed), asksToAccept(arguments));
         std::fprintf(stderr, "%s\n", kHostUsage);
         return code;
     }
-    const HostOptions& options = std::get<HostOptions>(parsed);
-    if (const std::optional<QString> problem = userHomeProblem()) return fail(*problem, options.accept);
-    startQuietLogging(logFilePath(), options.verbose);
+    const HostOptions& options = *taken;
+    if (homeProblem) return fail(*homeProblem, options.accept);
     for (const QString& note : options.notes) qInfo().noquote() << "tonavex-edit:" << note;
     const QStringList places = extensionPlaces();
     const auto found = std::find_if(places.begin(), places.end(), [](const QString& p) { return QFileInfo::exists(p); });
