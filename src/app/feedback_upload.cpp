@@ -10,7 +10,7 @@
 #include <QRandomGenerator>
 #include <QtDebug>
 
-#include "app/log_file.h"
+#include "model/log_file.h"
 #include "imaging/whole_file.h"
 #include "model/notification_center.h"
 

@@ -24,7 +24,7 @@
 
 #include "app/feedback_document.h"
 #include "app/feedback_upload.h"
-#include "app/log_file.h"
+#include "model/log_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/app_delegate.h"
 #include "app/app_identity.h"
-#include "app/log_file.h"
+#include "model/log_file.h"
 #include "app/single_instance.h"
 #include "editor/shared_copy.h"
 #include "model/user_directories.h"

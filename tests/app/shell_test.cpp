@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/log_file.h"
+#include "model/log_file.h"
 #include "app/window_geometry.h"
 
 namespace {

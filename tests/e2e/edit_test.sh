@@ -3,7 +3,8 @@
 # by itself (--accept) and leaves a full-size TIFF and the edit's record
 # beside it; an existing result is not replaced without asking; a photo it
 # cannot open ends the edit at once (2, with the reason) instead of leaving
-# a message nobody answers; without HOME it keeps its settings under the XDG
+# a message nobody answers, and without --accept says why in a message too;
+# a success prints nothing; without HOME it keeps its settings under the XDG
 # folders or refuses.
 #   edit_test.sh TONAVEX-EDIT
 set -euo pipefail
@@ -22,9 +23,12 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 sleep 1
 convert -size 900x600 gradient:navy-orange -fill white -draw "circle 450,300 450,380" "$work/photo.jpg"
 
-# No HOME: the settings go to the XDG folders named.
-env -u HOME timeout 120 "$host" "$work/photo.jpg" --accept --preset "Fiery Cinematic" 2>"$work/log" || { echo "the edit failed"; tail "$work/log"; exit 1; }
+# No HOME: the settings go to the XDG folders named. A success prints
+# nothing: the details are in the log.
+env -u HOME timeout 120 "$host" "$work/photo.jpg" --accept --preset "Fiery Cinematic" >"$work/out" 2>"$work/log" || { echo "the edit failed"; tail "$work/log"; exit 1; }
 [ -f "$XDG_CONFIG_HOME/Tonavex/TonavexExtension.cbor" ] || { echo "the presets were not kept under XDG_CONFIG_HOME"; exit 1; }
+[ ! -s "$work/out" ] && [ ! -s "$work/log" ] || { echo "a successful edit printed:"; cat "$work/out" "$work/log"; exit 1; }
+grep -q "startContentEditingWithInput" "$XDG_STATE_HOME/Tonavex/Tonavex.log" || { echo "the log does not keep the edit's details"; exit 1; }
 size=$(identify -format "%w %h %m" "$work/photo_tonavex.tif")
 [ "$size" = "900 600 TIFF" ] || { echo "result is $size"; exit 1; }
 grep -q '"formatIdentifier": "com.Marrowick.hdr.tonavexextension"' "$work/photo_tonavex.adjustment.json"
@@ -56,6 +60,23 @@ for photo in "$bad/missing.jpg" "$bad/empty.jpg" "$bad/truncated.jpg" "$bad/fold
   expect_refusal "$photo" "cannot edit $photo" "$host" "$photo" --accept --output "$bad/out.tif"
 done
 [ "$(ls -lR "$bad")" = "$listing" ] || { echo "something was written for a photo that cannot be opened"; ls -lR "$bad"; exit 1; }
+
+# Without --accept a user may be there: every failure, whatever its stage, is
+# also shown in a message, and the program exits 2 once it is dismissed.
+expect_dialog() {  # WHAT REASON-PATTERN ARGUMENTS...
+  local what=$1 pattern=$2 rc=0 box
+  shift 2
+  "$host" "$@" 2>"$work/log" &
+  local edit=$!
+  box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tonavex$' | head -1) || { echo "$what: no message shown"; kill "$edit"; exit 1; }
+  xdotool windowfocus --sync "$box" key Return
+  wait "$edit" || rc=$?
+  [ "$rc" = 2 ] || { echo "$what: exit $rc, not 2"; tail -5 "$work/log"; exit 1; }
+  [ "$(grep -c "^tonavex-edit: .*$pattern" "$work/log")" = 1 ] || { echo "$what: not one line with the reason"; cat "$work/log"; exit 1; }
+}
+expect_dialog "an unknown option" "unknown option --brighter" "$work/photo.jpg" --brighter
+expect_dialog "a damaged photo" "cannot edit $bad/truncated.jpg" "$bad/truncated.jpg" --output "$bad/out.tif"
+expect_dialog "an output it may not write" "would be written over the input" "$work/photo.jpg" --adjustment "$work/photo.jpg"
 
 # IN OUT: an existing OUT is refused with --accept and replaced with --overwrite.
 echo "an earlier result" >"$work/out.jpg"
@@ -127,8 +148,8 @@ done
 # A name of 255 bytes: the result beside it gets a shortened name, said so.
 long=$(printf 'ab'; for _ in $(seq 83); do printf '写'; done)
 cp "$work/photo.jpg" "$work/$long.jpg"
-timeout 120 "$host" "$work/$long.jpg" --accept 2>"$work/log" || { echo "the long name failed"; tail "$work/log"; exit 1; }
-grep -q "shortened to fit" "$work/log" || { echo "the shortening was not said"; exit 1; }
+timeout 120 "$host" "$work/$long.jpg" --accept --verbose 2>"$work/log" || { echo "the long name failed"; tail "$work/log"; exit 1; }
+grep -q "shortened to fit" "$work/log" || { echo "the shortening was not said with --verbose"; exit 1; }
 ls "$work" | grep -q '_tonavex\.tif$'
 
 # Interrupted at each named moment: the exit code tells the signal, the earlier

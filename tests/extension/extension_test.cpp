@@ -9,6 +9,7 @@
 
 #include "extension/adjustment_record.h"
 #include "extension/content_editing.h"
+#include "extension/host/edit_failure.h"
 #include "extension/host/edit_session.h"
 #include "extension/host/host_options.h"
 #include "imaging/hdr_of_image.h"
@@ -217,7 +218,7 @@ private slots:
         QTimer user;  // answers the message as soon as it is shown
         connect(&user, &QTimer::timeout, this, [&told] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != EditSession::kFailureMessageName) return;
+            if (!box || box->objectName() != kEditFailureName) return;
             told = box->text();
             box->accept();
         });
@@ -268,6 +269,18 @@ private slots:
         for (const QStringList& wrong : QList<QStringList>{{}, {"--output"}, {"a.jpg", "b.tif", "c.tif"}, {"--frobnicate", "a.jpg"},
                                                           {"--in-place", "a.jpg", "b.tif"}, {"/p/a.jpg", "--output", "/p/a.jpg"}})
             QVERIFY2(std::holds_alternative<QString>(parsed(wrong)), qPrintable(wrong.join(' ')));
+        QVERIFY(std::get<HostOptions>(parsed({"/p/a.jpg", "--verbose"})).verbose && !edit.verbose);
+    }
+
+    // Whether a failure may wait for a user: asked even of arguments that cannot be taken.
+    void acceptIsSeenInArgumentsThatCannotBeTaken() {
+        const QList<std::pair<QStringList, bool>> cases{
+            {{"--frobnicate", "a.jpg", "--accept"}, true},
+            {{"a.jpg", "b.tif", "c.tif", "--accept"}, true},
+            {{"--frobnicate", "a.jpg"}, false},
+            {{"--", "--accept", "a.jpg"}, false},  // a photo named --accept
+        };
+        for (const auto& [arguments, accepts] : cases) QVERIFY2(asksToAccept(arguments) == accepts, qPrintable(arguments.join(' ')));
     }
 };
 

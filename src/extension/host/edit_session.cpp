@@ -12,6 +12,7 @@
 
 #include "editor/export_formats.h"
 #include "extension/adjustment_record.h"
+#include "extension/host/edit_failure.h"
 #include "imaging/file_names.h"
 #include "imaging/image_file_service.h"
 #include "imaging/in_place_format.h"
@@ -188,15 +189,6 @@ void EditSession::closeEvent(QCloseEvent* event) {
 
 void EditSession::end(int code, const QString& message) {
     ended_ = true;
-    if (!message.isEmpty()) {
-        qCritical().noquote() << "tonavex-edit:" << message;
-        if (!options_.accept) showFailure(message);
-    }
+    if (!message.isEmpty()) reportEditFailure(message, !options_.accept, isVisible() ? this : nullptr);
     emit finished(code);
-}
-
-void EditSession::showFailure(const QString& message) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tonavex"), message, QMessageBox::Ok, isVisible() ? this : nullptr);
-    box.setObjectName(kFailureMessageName);
-    box.exec();
 }

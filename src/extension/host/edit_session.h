@@ -21,9 +21,6 @@ public:
     void done();
     void cancel();
 
-    // The name of the message box that tells the user why an edit failed.
-    static inline const QString kFailureMessageName = QStringLiteral("editFailure");
-
 signals:
     void finished(int code);
 
@@ -41,7 +38,6 @@ private:
     void declinePreviousEdit();
     QString deliver(const ContentEditingOutput& output);
     void end(int code, const QString& message = {});
-    void showFailure(const QString& message);
 
     ContentEditingController* extension_;
     HostOptions options_;

@@ -29,6 +29,8 @@ std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments
             if (!value(options.preset)) return QStringLiteral("--preset needs a name");
         } else if (a == QLatin1String("--accept")) {
             options.accept = true;
+        } else if (a == QLatin1String("--verbose")) {
+            options.verbose = true;
         } else if (a == QLatin1String("--overwrite")) {
             options.mayReplaceOutput = true;
         } else if (a == QLatin1String("--in-place")) {
@@ -61,6 +63,11 @@ std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments
     if (options.output == options.photo && options.mode != HostOptions::Mode::InPlace)
         return QStringLiteral("the output would replace the photo; use --in-place for that");
     return options;
+}
+
+bool asksToAccept(const QStringList& arguments) {
+    const qsizetype optionsEnd = arguments.indexOf(QStringLiteral("--"));
+    return arguments.mid(0, optionsEnd).contains(QStringLiteral("--accept"));
 }
 
 QString defaultOutputFor(const QString& photo) {

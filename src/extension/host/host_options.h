@@ -16,6 +16,7 @@ struct HostOptions {
     QString output;
     QString adjustment;  // empty: no record
     bool accept = false;  // finish by itself once the first preview is in place
+    bool verbose = false;  // the log's lines on standard error too
     QString preset;
     // The output may replace a file already there: --in-place, or --overwrite.
     bool mayReplaceOutput = false;
@@ -23,13 +24,19 @@ struct HostOptions {
 };
 
 inline const char* const kHostUsage =
-    "usage: tonavex-edit PHOTO [--output FILE] [--adjustment FILE] [--overwrite] [--preset NAME] [--accept]\n"
-    "       tonavex-edit --in-place PHOTO [--preset NAME] [--accept]\n"
-    "       tonavex-edit IN OUT [--overwrite] [--preset NAME] [--accept]\n"
-    "An existing output is replaced only after asking, or with --overwrite; -- ends the options.";
+    "usage: tonavex-edit PHOTO [--output FILE] [--adjustment FILE] [--overwrite] [--preset NAME] [--accept] [--verbose]\n"
+    "       tonavex-edit --in-place PHOTO [--preset NAME] [--accept] [--verbose]\n"
+    "       tonavex-edit IN OUT [--overwrite] [--preset NAME] [--accept] [--verbose]\n"
+    "An existing output is replaced only after asking, or with --overwrite; -- ends the options.\n"
+    "Nothing is printed but failures; the log ($XDG_STATE_HOME/Tonavex/Tonavex.log) keeps the rest,\n"
+    "which --verbose prints as well.";
 
 // The options, or what is wrong with them.
 std::variant<HostOptions, QString> parseHostOptions(const QStringList& arguments);
+
+// Whether the arguments, even ones that cannot be taken, ask to finish by
+// itself: no user is there to answer a message then.
+bool asksToAccept(const QStringList& arguments);
 
 // "<dir>/<name>_tonavex.tif" beside the photo.
 QString defaultOutputFor(const QString& photo);
