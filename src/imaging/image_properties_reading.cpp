@@ -5,6 +5,7 @@
 #include "imaging/exiv2_metadata.h"
 #include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
+#include "imaging/png_chunks.h"
 
 namespace {
 
@@ -33,6 +34,18 @@ void addProfile(Exiv2::Image& image, ImageProperties& properties) {
     if (!name.isEmpty()) properties.insert(kProfileName, name);
 }
 
+// Read from the bytes the metadata library has open, after its own reading,
+// so that the PNG's own resolution is the one taken.
+void addPngChunks(Exiv2::Image& image, ImageProperties& properties) {
+    if (image.mimeType() != "image/png") return;
+    Exiv2::BasicIo& io = image.io();
+    if (io.open() != 0) return;
+    const Exiv2::byte* bytes = io.mmap();
+    PngAncillaryProperties::add(PngChunks::read(bytes, size_t(io.size())), properties);
+    io.munmap();
+    io.close();
+}
+
 void addMetadata(const QString& path, ImageProperties& properties) {
     Exiv2Metadata::initialise();
     try {
@@ -44,6 +57,7 @@ void addMetadata(const QString& path, ImageProperties& properties) {
         addResolution(image->exifData(), properties);
         addProfile(*image, properties);
         Exiv2Metadata::readGroups(*image, properties);
+        addPngChunks(*image, properties);
     } catch (const std::exception&) {
         // A format the library does not know still has its size.
     }
