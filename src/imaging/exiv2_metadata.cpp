@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace {
@@ -45,7 +46,20 @@ void addText(QVariantMap& group, const QString& key, const QString& text) {
     group.insert(key, texts);
 }
 
-QStringList xmpTexts(const Exiv2::Xmpdatum& datum) {
+// An array is marked with its kind, in the library's type names, only where
+// the library would not derive that kind from the property's name: a
+// property of a namespace it does not describe.
+QString kindMarker(Exiv2::TypeId kind) {
+    return QStringLiteral("type=\"%1\"").arg(QString::fromLatin1(Exiv2::TypeInfo::typeName(kind)));
+}
+
+std::optional<Exiv2::TypeId> markedKind(const QString& text) {
+    for (const Exiv2::TypeId kind : {Exiv2::xmpBag, Exiv2::xmpSeq, Exiv2::xmpAlt, Exiv2::langAlt})
+        if (text == kindMarker(kind)) return kind;
+    return std::nullopt;
+}
+
+QStringList arrayItems(const Exiv2::Xmpdatum& datum) {
     QStringList texts;
     if (datum.typeId() == Exiv2::langAlt) {
         const auto& alt = dynamic_cast<const Exiv2::LangAltValue&>(datum.value());
@@ -53,13 +67,35 @@ QStringList xmpTexts(const Exiv2::Xmpdatum& datum) {
             texts.append(QString::fromStdString("lang=\"" + language + "\" " + text));
     } else {
         for (long i = 0; i < datum.count(); ++i) texts.append(QString::fromStdString(datum.toString(i)));
-        if (texts.isEmpty()) texts.append(QString::fromStdString(datum.toString()));
     }
     return texts;
 }
 
+// A simple text (or a struct or container, in the library's `type="…"`
+// notation) is one text; an array the list of its items, or its only item.
+QVariant xmpValue(const Exiv2::Xmpdatum& datum) {
+    if (dynamic_cast<const Exiv2::XmpTextValue*>(&datum.value())) return QString::fromStdString(datum.toString());
+    QStringList items = arrayItems(datum);
+    if (datum.typeId() == Exiv2::XmpProperties::propertyType(Exiv2::XmpKey(datum.key()))) return textOrList(items);
+    items.prepend(kindMarker(datum.typeId()));
+    return items;
+}
+
 QStringList textsOf(const QVariant& value) {
     return value.typeId() == QMetaType::QStringList ? value.toStringList() : QStringList{value.toString()};
+}
+
+// The type an entry is written with, and its texts without a kind marker.
+Exiv2::TypeId xmpTypeOf(const Exiv2::XmpKey& key, const QVariant& value, QStringList& texts) {
+    if (value.typeId() != QMetaType::QStringList)
+        return texts.front().startsWith(QLatin1String("type=\"")) ? Exiv2::xmpText
+                                                                   : Exiv2::XmpProperties::propertyType(key);
+    if (const auto kind = markedKind(texts.value(0))) {
+        texts.removeFirst();
+        return *kind;
+    }
+    const Exiv2::TypeId known = Exiv2::XmpProperties::propertyType(key);
+    return known == Exiv2::xmpText ? Exiv2::xmpBag : known;
 }
 
 // One entry; a value the library rejects for its tag is skipped, not fatal.
@@ -104,9 +140,9 @@ void writeXmp(const ImageProperties& properties, Exiv2::XmpData& xmp) {
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         try {
             const Exiv2::XmpKey key("Xmp." + it.key().toStdString());
-            Exiv2::TypeId type = Exiv2::XmpProperties::propertyType(key);
-            if (type == Exiv2::xmpText && it.value().typeId() == QMetaType::QStringList) type = Exiv2::xmpBag;
-            put(xmp, key, type, textsOf(it.value()));
+            QStringList texts = textsOf(it.value());
+            const Exiv2::TypeId type = xmpTypeOf(key, it.value(), texts);
+            put(xmp, key, type, texts);
         } catch (const std::exception&) {
         }
     }
@@ -143,7 +179,7 @@ void readGroups(const Exiv2::Image& image, ImageProperties& properties) {
 
     QVariantMap xmp;
     for (const Exiv2::Xmpdatum& datum : image.xmpData())
-        xmp.insert(QString::fromStdString(datum.key().substr(4)), textOrList(xmpTexts(datum)));
+        xmp.insert(QString::fromStdString(datum.key().substr(4)), xmpValue(datum));
     if (!xmp.isEmpty()) properties.insert(kXMPDictionary, xmp);
 }
 

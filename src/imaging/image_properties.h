@@ -28,6 +28,16 @@ inline const QString kGPSDictionary = QStringLiteral("{GPS}");
 inline const QString kIPTCDictionary = QStringLiteral("{IPTC}");
 inline const QString kXMPDictionary = QStringLiteral("{XMP}");
 
+// A PNG's ancillary chunks, written again unchanged into a PNG: gAMA as an int
+// (100000 times the gamma), cHRM as a list of its 8 ints, sRGB as its
+// rendering intent, and Text mapping each keyword to its text (a list of
+// texts for a repeated keyword; an iTXt's language as `lang="…" text`).
+inline const QString kPNGDictionary = QStringLiteral("{PNG}");
+inline const QString kPNGGamma = QStringLiteral("gAMA");
+inline const QString kPNGChromaticities = QStringLiteral("cHRM");
+inline const QString kPNGsRGBIntent = QStringLiteral("sRGB");
+inline const QString kPNGText = QStringLiteral("Text");
+
 // Writer options.
 inline const QString kCGImageDestinationLossyCompressionQuality =
     QStringLiteral("kCGImageDestinationLossyCompressionQuality");  // double, 0.0 to 1.0

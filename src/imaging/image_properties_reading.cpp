@@ -5,6 +5,7 @@
 #include "imaging/exiv2_metadata.h"
 #include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
+#include "imaging/png_chunks.h"
 #include "imaging/read_warnings.h"
 
 namespace {
@@ -34,6 +35,14 @@ void addProfile(Exiv2::Image& image, ImageProperties& properties) {
     if (!name.isEmpty()) properties.insert(kProfileName, name);
 }
 
+// After the metadata library's own reading, so that the PNG's own
+// resolution is the one taken.
+void addPngChunks(const QByteArray& bytes, const Exiv2::Image& image, ImageProperties& properties) {
+    if (image.mimeType() != "image/png") return;
+    PngAncillaryProperties::add(PngChunks::read(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size())),
+                                properties);
+}
+
 void addMetadata(const QByteArray& bytes, ImageProperties& properties) {
     Exiv2Metadata::initialise();
     try {
@@ -45,6 +54,7 @@ void addMetadata(const QByteArray& bytes, ImageProperties& properties) {
         addResolution(image->exifData(), properties);
         addProfile(*image, properties);
         Exiv2Metadata::readGroups(*image, properties);
+        addPngChunks(bytes, *image, properties);
     } catch (const std::exception&) {
         // A format the library does not know still has its size.
     }

@@ -75,9 +75,11 @@ QByteArray encodeJpeg2000(const Raster& raster) {
 QByteArray encode(const QString& type, const Raster& raster, const ImageProperties& properties) {
     if (type == kUTTypePNG) {
         const int level = properties.value(kPNGCompressionLevel, kDefaultPngLevel).toInt();
-        const QSizeF dpi = dotsPerInchOf(properties);
-        const QByteArray png = PngEncoder::encode(raster, level, properties.value(kICCProfile).toByteArray(), dpi);
-        return png.isEmpty() ? PngEncoder::encode(raster, level, {}, dpi) : png;  // a profile libpng rejects is dropped
+        PngAncillary ancillary = PngAncillaryProperties::from(properties);
+        ancillary.dotsPerInch = dotsPerInchOf(properties);
+        const QByteArray png = PngEncoder::encode(raster, level, ancillary);
+        // What libpng rejects (a profile, a keyword) is dropped; the picture matters more.
+        return png.isEmpty() ? PngEncoder::encode(raster, level, {.dotsPerInch = ancillary.dotsPerInch}) : png;
     }
     if (type == kUTTypeJPEG) return JpegCodec::encode(raster, qualityOf(properties), dotsPerInchOf(properties));
     if (type == kUTTypeTIFF) {

@@ -13,7 +13,7 @@ namespace {
 const QString kPlaceholderMarker = QStringLiteral("place_holder.png");
 
 // Thumbnails are rewritten on every rebuild of the lists: zlib's fastest level.
-QByteArray pngOf(const Image& image) { return PngEncoder::encode(image.pixels(), 1, {}, {}); }
+QByteArray pngOf(const Image& image) { return PngEncoder::encode(image.pixels(), 1, {}); }
 
 Image imageOf(const QByteArray& png) {
     QBuffer buffer;

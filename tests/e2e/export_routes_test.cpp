@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
+#include <fstream>
 #include <opencv2/imgproc.hpp>
 
 #include "editor/main_screen_view_controller.h"
@@ -211,6 +212,15 @@ private:
         QCOMPARE(file.iptc("Iptc.Application2.Headline"), std::string("Boats coming in"));
         QCOMPARE(file.xmp("Xmp.dc.title"), std::string("lang=\"x-default\" Harbour at dusk"));
         QVERIFY(file.image->iccProfileDefined());
+        std::vector<std::string> keywords;
+        for (const Exiv2::Iptcdatum& datum : file.image->iptcData())
+            if (datum.key() == "Iptc.Application2.Keywords") keywords.push_back(datum.toString());
+        QCOMPARE(keywords, std::vector<std::string>({"harbour", "boats", "dusk"}));
+        QCOMPARE(file.exif("Exif.Photo.SubjectArea"), std::string("40 30 20 10"));
+        // The source's XMP holds no orientation or size, which alone a route may rewrite.
+        static const auto kSourceXmp = fixtures::xmpEntries(sourceBytes(QStringLiteral("jpg")));
+        std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+        QCOMPARE(fixtures::xmpEntries(std::string(std::istreambuf_iterator<char>(in), {})), kSourceXmp);
     }
 
     // In the format's own resolution field, which every reader takes; and

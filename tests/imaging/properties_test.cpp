@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <fstream>
+
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"
 #include "support/image_files.h"
@@ -54,6 +57,54 @@ TEST(Properties, SurviveExportToEveryMetadataFormat) {
         EXPECT_EQ(written.value(kProfileName), sourceProperties.value(kProfileName));
         EXPECT_EQ(written.value(kICCProfile), sourceProperties.value(kICCProfile));
         EXPECT_EQ(ImageFileService::load(out).pixelSize(), QSize(30, 40)) << type.toStdString();
+    }
+}
+
+std::string contents(const QString& path) {
+    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A simple text is one text, however long; arrays are their items; language
+// alternatives their languages and texts.
+TEST(Properties, XmpValuesKeepTheirShape) {
+    TempDir dir;
+    const std::string path = dir.file("source.jpg");
+    fixtures::writeFile(path, fixtures::photoWithRichMetadata(cv::Mat(20, 24, CV_8UC3, cv::Scalar(20, 90, 160)), 1, "jpg"));
+    const QVariantMap xmp = ImageFileService::properties(QString::fromStdString(path)).value(kXMPDictionary).toMap();
+    EXPECT_EQ(xmp.value("photoshop.City"), QVariant(QStringLiteral("Saint-Malo")));
+    EXPECT_EQ(xmp.value("xmp.CreateDate"), QVariant(QStringLiteral("2021-06-05T14:03:59")));
+    EXPECT_EQ(xmp.value("dc.subject").toStringList(), QStringList({"harbour", "boats", "dusk"}));
+    EXPECT_EQ(xmp.value("dc.creator").toStringList(), QStringList({"Ann Fixture", "Ben Fixture"}));
+    EXPECT_EQ(xmp.value("dc.description").toStringList(),
+              QStringList({"lang=\"x-default\" Boats coming in", "lang=\"fr-FR\" Les bateaux rentrent"}));
+    EXPECT_EQ(xmp.value("lr.hierarchicalSubject"), QVariant(QStringLiteral("places|harbour")));  // a bag by its name
+}
+
+// Every writer from every source format that holds metadata: the XMP entries
+// come back with the same kind, count and items, and the repeated IPTC and
+// multi-valued EXIF entries with the same values.
+TEST(Properties, MetadataRoundTripsExactlyThroughEveryWriter) {
+    TempDir dir;
+    const cv::Mat picture(20, 24, CV_8UC3, cv::Scalar(20, 90, 160));
+    const std::map<std::string, QString> types{
+        {"jpg", ImageFileService::kUTTypeJPEG}, {"png", ImageFileService::kUTTypePNG}, {"tif", ImageFileService::kUTTypeTIFF}};
+    for (const auto& [sourceFormat, sourceType] : types) {
+        const QString source = QString::fromStdString(dir.file("source." + sourceFormat));
+        fixtures::writeFile(source.toStdString(), fixtures::photoWithRichMetadata(picture, 1, sourceFormat));
+        const auto expected = fixtures::xmpEntries(contents(source));
+        ASSERT_GE(expected.size(), 12u) << sourceFormat;
+        const ImageProperties properties = ImageFileService::properties(source);
+        for (const auto& [format, type] : types) {
+            SCOPED_TRACE(sourceFormat + " to " + format);
+            const QString out = QString::fromStdString(dir.file(sourceFormat + "-written." + format));
+            ASSERT_TRUE(ImageFileService::writeRaster(out, type, ImageFileService::load(source).pixels(), properties));
+            EXPECT_EQ(fixtures::xmpEntries(contents(out)), expected);
+            const ImageProperties written = ImageFileService::properties(out);
+            EXPECT_EQ(written.value(kIPTCDictionary).toMap().value("Application2.Keywords").toStringList(),
+                      QStringList({"harbour", "boats", "dusk"}));
+            EXPECT_EQ(group(written, kExifDictionary, "SubjectArea"), "40 30 20 10");
+        }
     }
 }
 

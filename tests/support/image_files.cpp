@@ -5,6 +5,7 @@
 
 #include <exiv2/exiv2.hpp>
 #include <fstream>
+#include <map>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <gif_lib.h>
@@ -173,6 +174,52 @@ std::string withExiv2(const std::string& encoded, Edit edit) {
     return std::string(reinterpret_cast<const char*>(bytes.pData_), size_t(bytes.size_));
 }
 
+// Written as it is, not through the library's model of it: a simple text,
+// bags, a seq, language alternatives, a struct, and arrays of a namespace
+// the library does not describe.
+const char* const kXmpPacket = R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?>
+<x:xmpmeta xmlns:x="adobe:ns:meta/">
+ <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+  <rdf:Description rdf:about=""
+    xmlns:xmp="http://ns.adobe.com/xap/1.0/"
+    xmlns:photoshop="http://ns.adobe.com/photoshop/1.0/"
+    xmlns:dc="http://purl.org/dc/elements/1.1/"
+    xmlns:lr="http://ns.adobe.com/lightroom/1.0/"
+    xmlns:Iptc4xmpCore="http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/"
+    xmlns:fixture="http://example.org/tonavex-fixture/1.0/"
+    xmp:Rating="4" xmp:CreateDate="2021-06-05T14:03:59" photoshop:City="Saint-Malo" fixture:Note="kept as it is">
+   <dc:title><rdf:Alt><rdf:li xml:lang="x-default">Harbour at dusk</rdf:li></rdf:Alt></dc:title>
+   <dc:description><rdf:Alt><rdf:li xml:lang="x-default">Boats coming in</rdf:li><rdf:li xml:lang="fr-FR">Les bateaux rentrent</rdf:li></rdf:Alt></dc:description>
+   <dc:subject><rdf:Bag><rdf:li>harbour</rdf:li><rdf:li>boats</rdf:li><rdf:li>dusk</rdf:li></rdf:Bag></dc:subject>
+   <dc:creator><rdf:Seq><rdf:li>Ann Fixture</rdf:li><rdf:li>Ben Fixture</rdf:li></rdf:Seq></dc:creator>
+   <lr:hierarchicalSubject><rdf:Bag><rdf:li>places|harbour</rdf:li></rdf:Bag></lr:hierarchicalSubject>
+   <Iptc4xmpCore:CreatorContactInfo rdf:parseType="Resource"><Iptc4xmpCore:CiAdrCity>Saint-Malo</Iptc4xmpCore:CiAdrCity></Iptc4xmpCore:CreatorContactInfo>
+   <fixture:Steps><rdf:Seq><rdf:li>one</rdf:li></rdf:Seq></fixture:Steps>
+   <fixture:Tags><rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li></rdf:Bag></fixture:Tags>
+   <fixture:Caption><rdf:Alt><rdf:li xml:lang="x-default">own</rdf:li><rdf:li xml:lang="de">eigen</rdf:li></rdf:Alt></fixture:Caption>
+  </rdf:Description>
+ </rdf:RDF>
+</x:xmpmeta>
+<?xpacket end="w"?>)";
+
+}  // namespace
+
+std::string xmpPacket() { return kXmpPacket; }
+
+std::map<std::string, std::string> xmpEntries(const std::string& fileBytes) {
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(fileBytes.data()), long(fileBytes.size()));
+    image->readMetadata();
+    std::map<std::string, std::string> entries;
+    for (const Exiv2::Xmpdatum& datum : image->xmpData()) {
+        std::string value = std::string(datum.typeName()) + " of " + std::to_string(datum.count()) + ":";
+        for (long i = 0; i < datum.count() && datum.typeId() != Exiv2::xmpText; ++i) value += " [" + datum.toString(i) + "]";
+        entries[datum.key()] = value + " " + datum.toString();
+    }
+    return entries;
+}
+
+namespace {
+
 void addCameraFacts(Exiv2::Image& image, int orientation) {
     Exiv2::ExifData& exif = image.exifData();
     exif["Exif.Image.Model"] = "Fixture Camera 9";
@@ -180,8 +227,8 @@ void addCameraFacts(Exiv2::Image& image, int orientation) {
     exif["Exif.Photo.DateTimeOriginal"] = "2021:06:05 14:03:59";
     exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
     exif["Exif.GPSInfo.GPSLatitude"] = "51/1 30/1 1234/100";
-    image.xmpData()["Xmp.xmp.Rating"] = "4";
-    image.xmpData()["Xmp.dc.title"] = "lang=\"x-default\" Harbour at dusk";
+    image.setXmpPacket(xmpPacket());
+    image.writeXmpFromPacket(true);
     QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
     Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.constData()), long(icc.size()));
     image.setIccProfile(profile);
@@ -216,6 +263,11 @@ std::string photoWithRichMetadata(const cv::Mat& bgr, int orientation, const std
     return withExiv2(bytes, [orientation](Exiv2::Image& image) {
         addCameraFacts(image, orientation);
         image.iptcData()["Iptc.Application2.Headline"] = "Boats coming in";
+        for (const char* keyword : {"harbour", "boats", "dusk"}) {
+            Exiv2::StringValue value(keyword);
+            image.iptcData().add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &value);
+        }
+        image.exifData()["Exif.Photo.SubjectArea"] = "40 30 20 10";
         Exiv2::ExifData& exif = image.exifData();
         exif["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
         exif["Exif.Image.YResolution"] = Exiv2::URational(300, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -25,13 +26,21 @@ std::string greyAlphaPng(int rows, int cols);
 std::string palettePng(int rows, int cols);
 std::string twoPageTiff(int rows, int cols);
 
-// A JPEG with EXIF date, camera model, GPS position, an orientation, an XMP
-// rating and title, and an ICC profile.
+// The XMP packet of the photos below: a rating, simple texts, bags, a seq,
+// language alternatives (the title in x-default only), a struct, and arrays
+// of a namespace of its own.
+std::string xmpPacket();
+// A file's XMP as the metadata library reads it, key by key: type, count,
+// items and text, so that any change of kind, count or value shows.
+std::map<std::string, std::string> xmpEntries(const std::string& fileBytes);
+
+// A JPEG with EXIF date, camera model, GPS position, an orientation, the XMP
+// packet above, and an ICC profile.
 std::string jpegWithMetadata(const cv::Mat& bgr, int orientation);
 // The picture in the extension's format ("jpg", "png", "tif", "bmp", "gif")
 // at 300 dpi wherever the format holds a resolution; for the formats that
-// hold metadata, also with what jpegWithMetadata writes, an IPTC headline
-// and 300 dpi in EXIF.
+// hold metadata, also with what jpegWithMetadata writes, an IPTC headline,
+// three IPTC keywords, an EXIF subject area of four numbers and 300 dpi in EXIF.
 std::string photoWithRichMetadata(const cv::Mat& bgr, int orientation, const std::string& extension);
 
 }  // namespace fixtures
