@@ -35,7 +35,7 @@ constexpr int kMostJobs = 256;
 struct EnhanceOptions {
     QStringList inputs;
     QString output, outDir, preset, settingsFile, format;
-    double quality = 0.9;
+    double quality = ImageFileService::kDefaultJpegQuality;
     int jobs = 1;
 };
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "imaging/image_file_service.h"
 #include "imaging/written_formats.h"
 #include "model/hdr_setting_object.h"
 
@@ -15,7 +16,7 @@ struct EnhanceJob {
     const WrittenFormat* format = nullptr;
     // The output did not exist when the batch was planned: the job never replaces a file that appeared since.
     bool outputIsNew = false;
-    double quality = 0.9;
+    double quality = ImageFileService::kDefaultJpegQuality;
     std::shared_ptr<const HdrSettingObject> settings;
 };
 

@@ -5,11 +5,11 @@
 #include <iostream>
 #include <optional>
 
+#include "editor/export_formats.h"
 #include "engine/hdr_step.h"
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
 #include "imaging/setting_ranges.h"
-#include "imaging/utils.h"
 #include "imaging/written_formats.h"
 #include "number_option.h"
 #include "imaging/output_plan.h"
@@ -100,7 +100,9 @@ int runHdrCommand(const std::vector<std::string>& args) {
     const Image result = getHDROfImage(*image, QFileInfo(o.input).fileName(), s.sigma, s.hdr, s.colourCorrection, s.contrastEnhance);
     if (result.isNull()) return fileError(o.input, QStringLiteral("the HDR step failed"));
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
-    if (!ImageFileService::writeRaster(o.output, (*format)->typeIdentifier, Utils::sharedUtils().getCgiImageRef(result), {}))
+    // Upright, as the step's result is, with what the photo said of itself.
+    if (!writeUpright(o.output, (*format)->typeIdentifier, result, ImageFileService::properties(o.input),
+                      ImageFileService::kDefaultJpegQuality))
         return fileError(o.output, QStringLiteral("cannot be written (a write-protected file, or no room or permission in its folder)"));
     std::cout << "hdr: " << o.input.toStdString() << " -> " << o.output.toStdString() << " in " << took.count() << " ms\n";
     return 0;

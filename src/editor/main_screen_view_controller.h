@@ -10,6 +10,7 @@
 #include "editor/editing_state.h"
 #include "editor/run_progress.h"
 #include "imaging/image.h"
+#include "imaging/image_file_service.h"
 #include "model/action_history.h"
 #include "model/preset_library.h"
 
@@ -324,7 +325,7 @@ private:
     mutable CheckedPicture checked_;
     Image takeCheckedOrLoad(const QString& path);
     QString fileTypeToExportImage_, pathToExportImage_;
-    double exportQuality_ = 0.9;
+    double exportQuality_ = ImageFileService::kDefaultJpegQuality;
     bool isExportingWithAddingNewImage_ = false;
     bool lastSaveFailed_ = false;
     QString imgPathToImportAfterExportWorkingImg_;

@@ -39,7 +39,7 @@ Result<QString> writeSharedCopy(const Image& upright, const ShareRequest& reques
                                         QLatin1Char('.') + suffix).name;
     const QString path = QDir(folder).filePath(name);
     const ImageProperties properties = request.withoutLocation ? withoutLocation(request.opened) : request.opened;
-    if (!writeUpright(path, format->typeIdentifier, upright, properties, 0.9))
+    if (!writeUpright(path, format->typeIdentifier, upright, properties, ImageFileService::kDefaultJpegQuality))
         return Failure{QStringLiteral("the copy could not be written to %1").arg(folder)};
     return path;
 }

@@ -30,6 +30,8 @@ inline const QString kUTTypeWebP = QStringLiteral("org.webmproject.webp");
 inline constexpr int kAllocationLimitMB = 1024;
 // The same in bytes: also the largest file a read takes into memory.
 inline constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMB) << 20;
+// The JPEG quality where nobody chose one.
+inline constexpr double kDefaultJpegQuality = 0.9;
 
 // The picture upright (its orientation value applied), or why there is none:
 // the path is not a regular file, cannot be read, is not a picture, is too

@@ -118,6 +118,10 @@ QMimeType mimeTypeOf(const QString& path) {
     return byContent.isDefault() ? database.mimeTypeForFile(path) : byContent;
 }
 
+// Qt's TGA reader takes the TrueVision 2.0 form only, and its ICO reader
+// claims the other TGAs by their content: offered, they would be refused.
+bool offered(const QByteArray& formatOrType) { return !formatOrType.contains("tga"); }
+
 }  // namespace
 
 namespace ImageFileService {
@@ -156,13 +160,15 @@ QList<QSize> bitmapRepresentations(const QString& path) {
 
 QStringList readableExtensions() {
     QStringList extensions;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) extensions.append(QString::fromLatin1(format));
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        if (offered(format)) extensions.append(QString::fromLatin1(format));
     return extensions;
 }
 
 QStringList readableMimeTypes() {
     QStringList types;
-    for (const QByteArray& type : QImageReader::supportedMimeTypes()) types.append(QString::fromLatin1(type));
+    for (const QByteArray& type : QImageReader::supportedMimeTypes())
+        if (offered(type)) types.append(QString::fromLatin1(type));
     return types;
 }
 

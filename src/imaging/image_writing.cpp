@@ -21,11 +21,10 @@ namespace {
 using namespace ImageFileService;
 using namespace ImageProperty;
 
-constexpr double kDefaultQuality = 0.9;
 constexpr int kDefaultPngLevel = 6;
 
 double qualityOf(const ImageProperties& properties) {
-    return properties.value(kCGImageDestinationLossyCompressionQuality, kDefaultQuality).toDouble();
+    return properties.value(kCGImageDestinationLossyCompressionQuality, ImageFileService::kDefaultJpegQuality).toDouble();
 }
 
 // The source's resolution, which every writer stores in its format's own

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <exiv2/exiv2.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -149,6 +152,23 @@ TEST(FileTypes, JudgedByContent) {
     EXPECT_TRUE(ImageFileService::readableExtensions().contains("jpg"));
     EXPECT_TRUE(ImageFileService::readableExtensions().contains("tiff"));
     EXPECT_TRUE(ImageFileService::readableMimeTypes().contains("image/png"));
+}
+
+// What the open panel and the desktop entry offer must open: each type made
+// by another program (ImageMagick), where that program writes it.
+TEST(FileTypes, EveryOfferedTypeReads) {
+    if (QStandardPaths::findExecutable("convert").isEmpty()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    TempDir dir;
+    for (const QString& extension : ImageFileService::readableExtensions()) {
+        const QString path = QString::fromStdString(dir.file("offered." + extension.toStdString()));
+        QProcess convert;
+        convert.start("convert", {"-size", "40x30", "gradient:red-blue", path});
+        if (!convert.waitForFinished(60000) || convert.exitCode() != 0 || !QFileInfo(path).size()) continue;
+        const Result<Image> read = ImageFileService::read(path);
+        EXPECT_TRUE(read) << extension.toStdString() << ": " << read.reason().toStdString();
+    }
+    const QStringList types = ImageFileService::readableMimeTypes();
+    EXPECT_EQ(types.filter("tga").size(), 0) << "offered by Qt, read only in its rare TrueVision 2.0 form";
 }
 
 }  // namespace
