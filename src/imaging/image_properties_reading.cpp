@@ -1,10 +1,9 @@
-#include <QBuffer>
 #include <QColorSpace>
-#include <QImageReader>
 
 #include "imaging/exiv2_metadata.h"
 #include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
+#include "imaging/picture_reader.h"
 #include "imaging/png_chunks.h"
 #include "imaging/read_warnings.h"
 
@@ -71,12 +70,8 @@ ImageProperties properties(const QString& path) {
     const Result<QByteArray> bytes = readRegularFile(path, kAllocationLimitBytes);
     if (!bytes) return {};
     const ReadWarnings quiet;
-    QBuffer device;
-    device.setData(*bytes);
-    device.open(QIODevice::ReadOnly);
-    QImageReader reader(&device);
-    reader.setAutoTransform(false);
-    const QSize stored = reader.size();
+    PictureReader picture(*bytes);
+    const QSize stored = picture.reader().size();
     if (!stored.isValid()) return {};
     ImageProperties properties{{kPixelWidth, stored.width()}, {kPixelHeight, stored.height()}};
     addMetadata(*bytes, properties);

@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/picture_reader.h"
 #include "imaging/pixel_limit.h"
 #include "imaging/png_decoder.h"
 #include "imaging/read_warnings.h"
@@ -33,11 +33,6 @@ int storedOrientation(const QByteArray& bytes) {
     }
 }
 
-void configure(QImageReader& reader) {
-    reader.setAutoTransform(false);  // orientation applied by us, see storedOrientation
-    reader.setAllocationLimit(ImageFileService::kAllocationLimitMB);
-}
-
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -53,11 +48,8 @@ cv::Mat decodeWithQt(const QByteArray& bytes, PixelLimit& limit) {
     QImage decoded;
     {
         // The reader goes first: some handlers keep a frame of their own as large as the picture.
-        QBuffer device;
-        device.setData(bytes);
-        if (!device.open(QIODevice::ReadOnly)) return {};
-        QImageReader reader(&device);
-        configure(reader);
+        PictureReader picture(bytes);
+        QImageReader& reader = picture.reader();
         const QSize size = reader.size();
         if (size.isValid() && !limit.admits(size.width(), size.height())) return {};
         if (!reader.read(&decoded)) return {};
@@ -87,12 +79,7 @@ cv::Mat decode(const QByteArray& bytes, PixelLimit& limit) {
     return decodeWithQt(bytes, limit);
 }
 
-bool isPicture(const QByteArray& bytes) {
-    QBuffer device;
-    device.setData(bytes);
-    device.open(QIODevice::ReadOnly);
-    return !QImageReader::imageFormat(&device).isEmpty();
-}
+bool isPicture(const QByteArray& bytes) { return !QImageReader::imageFormat(PictureReader(bytes).reader().device()).isEmpty(); }
 
 // The first thing a library said was wrong, if it said anything.
 Failure damaged(const ReadWarnings& warnings) {
@@ -143,11 +130,8 @@ QList<QSize> bitmapRepresentations(const QString& path) {
     const Result<QByteArray> bytes = readRegularFile(path, ImageFileService::kAllocationLimitBytes);
     if (!bytes) return {};
     const ReadWarnings quiet;
-    QBuffer device;
-    device.setData(*bytes);
-    device.open(QIODevice::ReadOnly);
-    QImageReader reader(&device);
-    configure(reader);
+    PictureReader picture(*bytes);
+    QImageReader& reader = picture.reader();
     const int orientation = storedOrientation(*bytes);
     QList<QSize> sizes;
     const int count = std::max(reader.imageCount(), 1);
