@@ -15,7 +15,7 @@ public:
 
     // False, and the reason kept, when `width` x `height` RGBA pixels exceed the limit.
     bool admits(qint64 width, qint64 height) {
-        if (width * height <= bytes_ / 4) return true;
+        if (width <= 0 || height <= bytes_ / 4 / width) return true;  // divided: two 32-bit sizes overflow a product
         refusal_ = Failure{QStringLiteral("is too large (%1 × %2 pixels)").arg(width).arg(height)};
         return false;
     }
