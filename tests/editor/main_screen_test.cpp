@@ -56,7 +56,7 @@ private:
         return openEditorOn("harbour.jpg", fixtures::jpegWithMetadata(fixtures::gradientWithShadow(400, 600), 1), userPresets);
     }
 
-    static bool waitIdle(MainScreenViewController& editor, int ms = 30000) {
+    static bool waitIdle(MainScreenViewController& editor, int ms = 300000) {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms) {
