@@ -10,6 +10,7 @@
 #include "imaging/file_names.h"
 #include "imaging/image_file_service.h"
 #include "imaging/interruption.h"
+#include "imaging/pixel_layout.h"
 #include "imaging/temporary_directory.h"
 #include "imaging/utils.h"
 
@@ -22,6 +23,22 @@ HdrStepFiles hdrStepFileNames(const QString& fileName) {
     return {fittedFileName(QStringLiteral("InputForHDRAlgo_") + name.completeBaseName(), suffix).name,
             fittedFileName(QStringLiteral("OutputtForHDRAlgo_") + name.completeBaseName(), QStringLiteral(".png")).name};
 }
+
+namespace {
+
+// The engine sees colour only: a transparent picture gets its alpha back on
+// the engine's result, or its transparent areas would turn black.
+Image withAlphaOf(const Image& source, const Image& result) {
+    if (PixelLayout::isOpaque(source.pixels()) || result.pixels().size() != source.pixels().size()) return result;
+    cv::Mat rgba = result.pixels().clone();  // opaque, so straight
+    cv::Mat alpha;
+    cv::extractChannel(source.pixels(), alpha, 3);
+    cv::insertChannel(alpha, rgba, 3);
+    PixelLayout::premultiply(rgba);
+    return Image(std::move(rgba), source.size());
+}
+
+}  // namespace
 
 Image getHDROfImage(const Image& image, const QString& fileName, qint64 sigma, bool isHdrOn, bool isColorCorrectionOn,
                     bool isContrastEnhanceOn) {
@@ -41,5 +58,5 @@ Image getHDROfImage(const Image& image, const QString& fileName, qint64 sigma, b
     const Image result = ImageFileService::load(output);
     QFile::remove(input);
     QFile::remove(output);
-    return result.isNull() ? Image() : result.withSize(image.size());
+    return result.isNull() ? Image() : withAlphaOf(image, result);
 }

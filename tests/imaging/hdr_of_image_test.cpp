@@ -35,6 +35,22 @@ TEST(HdrStep, EngineSwitchesDecideAndNoFileStays) {
     EXPECT_EQ(directory.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
 }
 
+// The engine works on colour; the picture's transparency survives it.
+TEST(HdrStep, TransparencyIsKept) {
+    cv::Mat rgba = photo().pixels().clone();
+    rgba(cv::Rect(0, 0, 20, 40)).setTo(cv::Scalar::all(0));                // transparent
+    rgba(cv::Rect(20, 0, 20, 40)) = rgba(cv::Rect(20, 0, 20, 40)) / 2;    // half, premultiplied
+    const Image out = getHDROfImage(Image(rgba), "clip.png", 3, true, false, true);
+    ASSERT_FALSE(out.isNull());
+    cv::Mat before, after;
+    cv::extractChannel(rgba, before, 3);
+    cv::extractChannel(out.pixels(), after, 3);
+    EXPECT_EQ(cv::norm(before, after, cv::NORM_INF), 0);
+    std::vector<cv::Mat> channels;
+    cv::split(out.pixels(), channels);
+    for (int c = 0; c < 3; ++c) EXPECT_LE(cv::norm(channels[c], after, cv::NORM_INF, channels[c] > after), 0) << "premultiplied";
+}
+
 TEST(HdrStep, NoPictureGivesNoImage) {
     EXPECT_TRUE(getHDROfImage(Image(), "x.png", 1, true, false, false).isNull());
     EXPECT_TRUE(leftovers().isEmpty());
