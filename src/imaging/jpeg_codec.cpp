@@ -30,12 +30,13 @@ QString messageOf(j_common_ptr info) {
 }
 
 // libjpeg's warnings are not failures (many cameras write slightly odd files),
-// except the one saying the data ended early: then part of the photo is grey.
+// except those saying the scan's data ended early, at the file's end or at a
+// marker: then part of the photo is grey.
 // Its trace messages (level 1 and up) are for debugging libjpeg itself.
 void onMessage(j_common_ptr info, int level) {
     auto* errors = reinterpret_cast<ErrorManager*>(info->err);
     if (level >= 0) return;
-    const bool truncated = errors->pub.msg_code == JWRN_JPEG_EOF;
+    const bool truncated = errors->pub.msg_code == JWRN_JPEG_EOF || errors->pub.msg_code == JWRN_HIT_MARKER;
     errors->truncated = errors->truncated || truncated;
     ReadWarnings::collect(messageOf(info), truncated);
 }

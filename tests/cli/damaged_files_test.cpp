@@ -23,6 +23,9 @@ std::string photo(const char* extension) { return fixtures::encoded(fixtures::no
 
 std::string cut(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
 
+// Cut in its scan, yet ending as a whole JPEG does: with an end-of-image marker.
+std::string cutWithEndMarker() { return cut(photo(".jpg")) + "\xFF\xD9"; }
+
 // The last byte of a PNG chunk's CRC, changed.
 std::string badCrc(std::string png, const char* chunk) {
     const size_t type = png.find(chunk);
@@ -77,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "is damaged (CRC error in IHDR)"},
                       Damage{"png_cut", "cut.png", [] { return cut(photo(".png")); }, "is damaged (cut short)"},
                       Damage{"jpeg_cut", "cut.jpg", [] { return cut(photo(".jpg")); }, "is damaged (Premature end of JPEG file)"},
+                      Damage{"jpeg_cut_with_end_marker", "ended.jpg", cutWithEndMarker,
+                             "is damaged (Corrupt JPEG data: premature end of data segment)"},
                       Damage{"jpeg_bad_header", "header.jpg", badFrameHeader, "is damaged (Bogus marker length)"},
                       Damage{"tiff_cut", "cut.tif", [] { return cut(photo(".tif")); }, "is damaged ("},
                       Damage{"tiff_bad_header", "header.tif", badDirectoryOffset, "is damaged ("}),
