@@ -103,10 +103,18 @@ void writeLayout(const ImageProperties& properties, QSize size, Exiv2::Image& im
     Exiv2::ExifData& exif = image.exifData();
     const int orientation = properties.value(kOrientation).toInt();
     if (orientation > 0) exif["Exif.Image.Orientation"] = uint16_t(orientation);
-    // The dimensions the source recorded would now describe another picture.
+    // The dimensions the source recorded would now describe another picture,
+    // in EXIF and in XMP alike.
     if (properties.value(kExifDictionary).toMap().contains(QStringLiteral("PixelXDimension"))) {
         exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
         exif["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+    }
+    Exiv2::XmpData& xmp = image.xmpData();
+    for (const auto& [width, height] : {std::pair{"Xmp.exif.PixelXDimension", "Xmp.exif.PixelYDimension"},
+                                        std::pair{"Xmp.tiff.ImageWidth", "Xmp.tiff.ImageLength"}}) {
+        if (xmp.findKey(Exiv2::XmpKey(width)) == xmp.end()) continue;
+        xmp[width] = std::to_string(size.width());
+        xmp[height] = std::to_string(size.height());
     }
     // An encoder that embedded the profile itself also named it properly.
     const QByteArray icc = properties.value(kICCProfile).toByteArray();

@@ -108,6 +108,23 @@ TEST(Properties, MetadataRoundTripsExactlyThroughEveryWriter) {
     }
 }
 
+// The recorded pixel dimensions describe the picture written, in EXIF and XMP.
+TEST(Properties, PixelDimensionsDescribeTheWrittenPicture) {
+    TempDir dir;
+    const ImageProperties turned{{kExifDictionary, QVariantMap{{"PixelXDimension", "64"}, {"PixelYDimension", "48"}}},
+                                 {kXMPDictionary, QVariantMap{{"exif.PixelXDimension", "64"}, {"exif.PixelYDimension", "48"},
+                                                              {"tiff.ImageWidth", "64"}, {"tiff.ImageLength", "48"}}}};
+    for (const QString& type : {ImageFileService::kUTTypeJPEG, ImageFileService::kUTTypePNG, ImageFileService::kUTTypeTIFF}) {
+        const QString out = QString::fromStdString(dir.file("upright-" + type.toStdString()));
+        ASSERT_TRUE(ImageFileService::writeRaster(out, type, fixtures::asymmetricRgba(64, 48), turned));  // 48 wide
+        const ImageProperties written = ImageFileService::properties(out);
+        EXPECT_EQ(group(written, kExifDictionary, "PixelXDimension"), "48") << type.toStdString();
+        for (const auto& [key, value] : {std::pair{"exif.PixelXDimension", "48"}, std::pair{"exif.PixelYDimension", "64"},
+                                         std::pair{"tiff.ImageWidth", "48"}, std::pair{"tiff.ImageLength", "64"}})
+            EXPECT_EQ(group(written, kXMPDictionary, key), value) << type.toStdString() << " " << key;
+    }
+}
+
 TEST(Properties, FormatsWithoutMetadataStillWrite) {
     TempDir dir;
     const ImageProperties withGroups{{kOrientation, 1}, {kTIFFDictionary, QVariantMap{{"Model", "X"}}}};
