@@ -57,10 +57,12 @@ Result<QByteArray> readRegularFile(const QString& path, qint64 limit) {
         ::close(*fd);
         return Failure{QStringLiteral("cannot be read")};
     }
-    if (file.size() > limit) return tooLarge();
-    QByteArray bytes = file.read(limit + 1);  // one byte more tells a file that grew
+    const qint64 size = file.size();
+    if (size > limit) return tooLarge();
+    // Asked for the size it has: Qt sets aside what is asked for before it reads.
+    QByteArray bytes = file.read(size + 1);  // one byte more tells a file that grew
     if (file.error() != QFileDevice::NoError) return Failure{QStringLiteral("cannot be read (%1)").arg(file.errorString())};
-    if (bytes.size() > limit) return tooLarge();
+    if (bytes.size() > size) return Failure{QStringLiteral("changed while it was read")};
     return bytes;
 }
 
