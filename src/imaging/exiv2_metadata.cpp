@@ -1,7 +1,5 @@
 #include "imaging/exiv2_metadata.h"
 
-#include <QFile>
-
 #include <QStringList>
 #include <array>
 #include <mutex>
@@ -215,12 +213,6 @@ bool isVideo(int type) {
 }
 
 }  // namespace
-
-std::unique_ptr<Exiv2::Image> Exiv2Metadata::openPicture(const QString& path) {
-    const std::string name = QFile::encodeName(path).toStdString();
-    if (isVideo(Exiv2::ImageFactory::getType(name))) return nullptr;
-    return std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(name).release());
-}
 
 std::unique_ptr<Exiv2::Image> Exiv2Metadata::openPicture(const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const Exiv2::byte*>(bytes.constData());

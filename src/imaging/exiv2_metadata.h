@@ -23,11 +23,10 @@ void writeGroups(const ImageProperties& properties, Exiv2::Image& image);
 
 int orientationOf(const Exiv2::Image& image);  // 0 when the file has none
 
-// Opens a file's metadata; none for the video containers the library also
-// reads, whose parsers trust sizes in the file (a 100-byte file asked for 2 GB).
-// Throws as the library does for a file it cannot open.
-std::unique_ptr<Exiv2::Image> openPicture(const QString& path);
-// The same for a file's bytes already in memory, which must outlive the result.
+// Opens the metadata of a file's bytes in memory, which must outlive the
+// result; none for the video containers the library also reads, whose parsers
+// trust sizes in the file (a 100-byte file asked for 2 GB). Throws as the
+// library does for bytes it cannot open.
 std::unique_ptr<Exiv2::Image> openPicture(const QByteArray& bytes);
 
 }  // namespace Exiv2Metadata
