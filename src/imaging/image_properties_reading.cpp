@@ -5,6 +5,7 @@
 #include "imaging/image_file_service.h"
 #include "imaging/picture_reader.h"
 #include "imaging/png_chunks.h"
+#include "imaging/png_decoder.h"
 #include "imaging/read_warnings.h"
 
 namespace {
@@ -70,8 +71,8 @@ ImageProperties properties(const QString& path) {
     const Result<QByteArray> bytes = readRegularFile(path, kAllocationLimitBytes);
     if (!bytes) return {};
     const ReadWarnings quiet;
-    PictureReader picture(*bytes);
-    const QSize stored = picture.reader().size();
+    const std::optional<QSize> png = PngDecoder::declaredSize(*bytes);
+    const QSize stored = png ? *png : PictureReader(*bytes).reader().size();
     if (!stored.isValid()) return {};
     ImageProperties properties{{kPixelWidth, stored.width()}, {kPixelHeight, stored.height()}};
     addMetadata(*bytes, properties);

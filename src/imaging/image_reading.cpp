@@ -67,6 +67,10 @@ bool startsWith(const QByteArray& bytes, const char* signature, size_t length) {
 cv::Mat decode(const QByteArray& bytes, PixelLimit& limit) {
     cv::Mat rgba;
     if (bytes.size() >= 8 && PngDecoder::isPng(reinterpret_cast<const unsigned char*>(bytes.constData()))) {
+        if (!PngDecoder::chunksFit(bytes)) {
+            ReadWarnings::collect(QStringLiteral("cut short"), true);
+            return rgba;
+        }
         const File file = inMemory(bytes);
         if (file) PngDecoder::decode(file.get(), rgba, limit);
         return rgba;
@@ -130,9 +134,11 @@ QList<QSize> bitmapRepresentations(const QString& path) {
     const Result<QByteArray> bytes = readRegularFile(path, ImageFileService::kAllocationLimitBytes);
     if (!bytes) return {};
     const ReadWarnings quiet;
+    const int orientation = storedOrientation(*bytes);
+    if (const std::optional<QSize> png = PngDecoder::declaredSize(*bytes))
+        return {ImageOrientation::uprightSize(*png, orientation)};
     PictureReader picture(*bytes);
     QImageReader& reader = picture.reader();
-    const int orientation = storedOrientation(*bytes);
     QList<QSize> sizes;
     const int count = std::max(reader.imageCount(), 1);
     for (int i = 0; i < count && (i == 0 || reader.jumpToImage(i)); ++i) {
