@@ -5,7 +5,6 @@
 #include "imaging/image_file_service.h"
 #include "imaging/picture_reader.h"
 #include "imaging/png_chunks.h"
-#include "imaging/png_decoder.h"
 #include "imaging/read_warnings.h"
 
 namespace {
@@ -71,8 +70,7 @@ ImageProperties properties(const QString& path) {
     const Result<QByteArray> bytes = readRegularFile(path, kAllocationLimitBytes);
     if (!bytes) return {};
     const ReadWarnings quiet;
-    const std::optional<QSize> png = PngDecoder::declaredSize(*bytes);
-    const QSize stored = png ? *png : PictureReader(*bytes).reader().size();
+    const QSize stored = storedPictureSize(*bytes);
     if (!stored.isValid()) return {};
     ImageProperties properties{{kPixelWidth, stored.width()}, {kPixelHeight, stored.height()}};
     addMetadata(*bytes, properties);

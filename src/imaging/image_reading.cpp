@@ -61,6 +61,8 @@ bool startsWith(const QByteArray& bytes, const char* signature, size_t length) {
     return size_t(bytes.size()) >= length && std::memcmp(bytes.constData(), signature, length) == 0;
 }
 
+bool isTiff(const QByteArray& bytes) { return startsWith(bytes, "II*\0", 4) || startsWith(bytes, "MM\0*", 4); }
+
 // PNG, JPEG and TIFF, the formats of nearly every photo and of the HDR step's
 // own files, are decoded straight into RGBA in one pass; a damaged one is no
 // image rather than a picture with a grey part.
@@ -79,7 +81,7 @@ cv::Mat decode(const QByteArray& bytes, PixelLimit& limit) {
         const File file = inMemory(bytes);
         if (file && JpegCodec::decode(file.get(), rgba, limit) != JpegCodec::Decoded::NotHandled) return rgba;
     }
-    if (startsWith(bytes, "II*\0", 4) || startsWith(bytes, "MM\0*", 4)) return TiffDecoder::decode(bytes, limit);
+    if (isTiff(bytes)) return TiffDecoder::decode(bytes, limit);
     return decodeWithQt(bytes, limit);
 }
 
@@ -137,6 +139,11 @@ QList<QSize> bitmapRepresentations(const QString& path) {
     const int orientation = storedOrientation(*bytes);
     if (const std::optional<QSize> png = PngDecoder::declaredSize(*bytes))
         return {ImageOrientation::uprightSize(*png, orientation)};
+    if (isTiff(*bytes)) {
+        QList<QSize> pages = TiffDecoder::pageSizes(*bytes);
+        for (QSize& page : pages) page = ImageOrientation::uprightSize(page, orientation);
+        return pages;
+    }
     PictureReader picture(*bytes);
     QImageReader& reader = picture.reader();
     QList<QSize> sizes;

@@ -1,6 +1,8 @@
 #include "imaging/picture_reader.h"
 
 #include "imaging/image_file_service.h"
+#include "imaging/png_decoder.h"
+#include "imaging/tiff_decoder.h"
 
 PictureReader::PictureReader(const QByteArray& bytes) {
     device_.setData(bytes);
@@ -8,4 +10,10 @@ PictureReader::PictureReader(const QByteArray& bytes) {
     reader_.setDevice(&device_);
     reader_.setAutoTransform(false);
     reader_.setAllocationLimit(ImageFileService::kAllocationLimitMB);
+}
+
+QSize storedPictureSize(const QByteArray& bytes) {
+    if (const std::optional<QSize> png = PngDecoder::declaredSize(bytes)) return *png;
+    if (const QList<QSize> pages = TiffDecoder::pageSizes(bytes); !pages.isEmpty()) return pages.front();
+    return PictureReader(bytes).reader().size();
 }

@@ -19,3 +19,8 @@ private:
     QBuffer device_;
     QImageReader reader_;
 };
+
+// The stored size of a picture's first frame as this program's decoders read
+// it: a PNG's from its header chunk, a TIFF's from its first directory, any
+// other from Qt's reader. Invalid when none can tell.
+QSize storedPictureSize(const QByteArray& bytes);

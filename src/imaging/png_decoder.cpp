@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <QRegularExpression>
+#include <climits>
 #include <csetjmp>
 #include <cstring>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "imaging/tiff_decoder.h"
 
 #include <bit>
+#include <climits>
 #include <vector>
 
 #include "imaging/pixel_layout.h"
@@ -84,6 +85,20 @@ cv::Mat decode(const QByteArray& bytes, PixelLimit& limit) {
     if (!decodedByHand(layout)) return throughRgbaInterface(tiff.get(), width, height);
     const cv::Mat samples = storedTiffSamples(tiff.get());
     return samples.empty() ? cv::Mat() : rgbaOf(samples, layout);
+}
+
+QList<QSize> pageSizes(const QByteArray& bytes) {
+    QList<QSize> sizes;
+    const TiffFile tiff = openTiffInMemory(bytes);
+    if (!tiff) return sizes;
+    do {
+        uint32_t width = 0, height = 0;
+        TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+        if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) break;
+        sizes.append(QSize(int(width), int(height)));
+    } while (TIFFReadDirectory(tiff.get()));
+    return sizes;
 }
 
 }  // namespace TiffDecoder

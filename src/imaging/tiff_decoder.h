@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QSize>
 #include <opencv2/core.hpp>
 
 #include "imaging/pixel_limit.h"
@@ -15,5 +17,9 @@ namespace TiffDecoder {
 // The first picture as RGBA premultiplied, 8 bits, as stored (the orientation
 // not applied); empty when it is damaged or `limit` refuses its size.
 cv::Mat decode(const QByteArray& bytes, PixelLimit& limit);
+
+// The stored size of each page, as this decoder reads them; none for bytes
+// that are no TIFF.
+QList<QSize> pageSizes(const QByteArray& bytes);
 
 }  // namespace TiffDecoder
