@@ -10,6 +10,7 @@
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
 #include "imaging/setting_ranges.h"
+#include "imaging/utils.h"
 #include "imaging/written_formats.h"
 #include "number_option.h"
 #include "imaging/output_plan.h"
@@ -100,9 +101,9 @@ int runHdrCommand(const std::vector<std::string>& args) {
     const Image result = getHDROfImage(*image, QFileInfo(o.input).fileName(), s.sigma, s.hdr, s.colourCorrection, s.contrastEnhance);
     if (result.isNull()) return fileError(o.input, QStringLiteral("the HDR step failed"));
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
-    // Upright, as the step's result is, with what the photo said of itself.
-    if (!writeUpright(o.output, (*format)->typeIdentifier, result, ImageFileService::properties(o.input),
-                      ImageFileService::kDefaultJpegQuality))
+    // Upright, as the step's result is; a TIFF compressed as every TIFF written.
+    if (!ImageFileService::writeRaster(o.output, (*format)->typeIdentifier, Utils::sharedUtils().getCgiImageRef(result),
+                                       exportProperties((*format)->typeIdentifier, {}, ImageFileService::kDefaultJpegQuality)))
         return fileError(o.output, QStringLiteral("cannot be written (a write-protected file, or no room or permission in its folder)"));
     std::cout << "hdr: " << o.input.toStdString() << " -> " << o.output.toStdString() << " in " << took.count() << " ms\n";
     return 0;

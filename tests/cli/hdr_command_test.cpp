@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <exiv2/exiv2.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <tiffio.h>
 
@@ -33,9 +32,9 @@ TEST_F(HdrCommand, WritesTheEnhancedPhotoAndPrintsTheTime) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
-// The step's result is upright; what the photo said of itself stays, and a
-// TIFF is written as every TIFF is (LZW, the source's resolution).
-TEST_F(HdrCommand, ResultIsUprightWithThePhotosMetadata) {
+// The step's result is stored upright, and a TIFF is LZW-compressed as every
+// TIFF written.
+TEST_F(HdrCommand, ResultIsUprightAndATiffCompressed) {
     const std::string photo = dir.file("sideways.jpg"), output = dir.file("out.tif");
     fixtures::writeFile(photo, fixtures::photoWithRichMetadata(fixtures::gradientWithShadow(40, 60), 6, "jpg"));
     ASSERT_EQ(cli(dir, "hdr " + q(photo) + " -o " + q(output)).exitCode, 0);
@@ -43,18 +42,11 @@ TEST_F(HdrCommand, ResultIsUprightWithThePhotosMetadata) {
     ASSERT_TRUE(tiff);
     uint32_t width = 0;
     uint16_t compression = 0;
-    float resolution = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &resolution);
     TIFFClose(tiff);
     EXPECT_EQ(width, 40u) << "stored upright";
     EXPECT_EQ(compression, COMPRESSION_LZW);
-    EXPECT_EQ(resolution, 300.0f);
-    auto image = Exiv2::ImageFactory::open(output);
-    image->readMetadata();
-    EXPECT_EQ(image->exifData()["Exif.Image.Orientation"].toLong(), 1);
-    EXPECT_EQ(image->exifData()["Exif.Photo.DateTimeOriginal"].toString(), "2021:06:05 14:03:59");
 }
 
 TEST_F(HdrCommand, NoHdrAloneKeepsThePicture) {
