@@ -38,7 +38,7 @@ void addProfile(Exiv2::Image& image, ImageProperties& properties) {
 // resolution is the one taken.
 void addPngChunks(const QByteArray& bytes, const Exiv2::Image& image, ImageProperties& properties) {
     if (image.mimeType() != "image/png") return;
-    PngAncillaryProperties::add(PngChunks::read(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size())),
+    PngAncillaryProperties::add(PngChunks::read(bytes),
                                 properties);
 }
 

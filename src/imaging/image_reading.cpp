@@ -12,6 +12,7 @@
 #include "imaging/jpeg_codec.h"
 #include "imaging/picture_reader.h"
 #include "imaging/pixel_limit.h"
+#include "imaging/png_chunks.h"
 #include "imaging/png_decoder.h"
 #include "imaging/read_warnings.h"
 #include "imaging/tiff_decoder.h"
@@ -69,7 +70,7 @@ bool isTiff(const QByteArray& bytes) { return startsWith(bytes, "II*\0", 4) || s
 cv::Mat decode(const QByteArray& bytes, PixelLimit& limit) {
     cv::Mat rgba;
     if (bytes.size() >= 8 && PngDecoder::isPng(reinterpret_cast<const unsigned char*>(bytes.constData()))) {
-        if (!PngDecoder::chunksFit(bytes)) {
+        if (!PngChunks::fit(bytes)) {
             ReadWarnings::collect(QStringLiteral("cut short"), true);
             return rgba;
         }
@@ -137,7 +138,7 @@ QList<QSize> bitmapRepresentations(const QString& path) {
     if (!bytes) return {};
     const ReadWarnings quiet;
     const int orientation = storedOrientation(*bytes);
-    if (const std::optional<QSize> png = PngDecoder::declaredSize(*bytes))
+    if (const std::optional<QSize> png = PngChunks::declaredSize(*bytes))
         return {ImageOrientation::uprightSize(*png, orientation)};
     if (isTiff(*bytes)) {
         QList<QSize> pages = TiffDecoder::pageSizes(*bytes);

@@ -1,7 +1,7 @@
 #include "imaging/picture_reader.h"
 
 #include "imaging/image_file_service.h"
-#include "imaging/png_decoder.h"
+#include "imaging/png_chunks.h"
 #include "imaging/tiff_decoder.h"
 
 PictureReader::PictureReader(const QByteArray& bytes) {
@@ -13,7 +13,7 @@ PictureReader::PictureReader(const QByteArray& bytes) {
 }
 
 QSize storedPictureSize(const QByteArray& bytes) {
-    if (const std::optional<QSize> png = PngDecoder::declaredSize(bytes)) return *png;
+    if (const std::optional<QSize> png = PngChunks::declaredSize(bytes)) return *png;
     if (const QList<QSize> pages = TiffDecoder::pageSizes(bytes); !pages.isEmpty()) return pages.front();
     return PictureReader(bytes).reader().size();
 }

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <QSet>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -109,27 +110,52 @@ void addChunk(Bytes type, Bytes data, PngAncillary& ancillary) {
     else if (type == "iTXt") addText(internationalText(data), ancillary);
 }
 
-}  // namespace
-
-namespace PngChunks {
-
-PngAncillary read(const unsigned char* data, size_t size) {
-    Bytes rest(reinterpret_cast<const char*>(data), size);
-    PngAncillary ancillary;
-    if (rest.substr(0, kSignature.size()) != kSignature) return ancillary;
+// Hands each whole chunk of a PNG up to IEND to `visit(type, data, rest)`,
+// `rest` starting at the chunk; false when a chunk claims more bytes than
+// are left, or the bytes are no PNG.
+template <typename Visit>
+bool walk(Bytes rest, Visit visit) {
+    if (rest.substr(0, kSignature.size()) != kSignature) return false;
     rest.remove_prefix(kSignature.size());
     constexpr size_t kFraming = 12;  // length, type and CRC
     while (rest.size() >= kFraming) {
         const size_t length = bigEndian(rest.data());
-        if (length > rest.size() - kFraming) break;
-        const Bytes type = rest.substr(4, 4), chunk = rest.substr(8, length);
-        if (crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(type.data()), uInt(4 + length)) ==
-            bigEndian(rest.data() + 8 + length))
-            addChunk(type, chunk, ancillary);
+        if (length > rest.size() - kFraming) return false;
+        const Bytes type = rest.substr(4, 4);
+        visit(type, rest.substr(8, length), rest);
         if (type == "IEND") break;
         rest.remove_prefix(kFraming + length);
     }
+    return true;
+}
+
+Bytes bytesOf(const QByteArray& bytes) { return {bytes.constData(), size_t(bytes.size())}; }
+
+}  // namespace
+
+namespace PngChunks {
+
+PngAncillary read(const QByteArray& bytes) {
+    PngAncillary ancillary;
+    walk(bytesOf(bytes), [&ancillary](Bytes type, Bytes chunk, Bytes at) {
+        const uint32_t crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(type.data()), uInt(4 + chunk.size()));
+        if (crc == bigEndian(at.data() + 8 + chunk.size())) addChunk(type, chunk, ancillary);
+    });
     return ancillary;
+}
+
+bool fit(const QByteArray& bytes) {
+    return walk(bytesOf(bytes), [](Bytes, Bytes, Bytes) {});
+}
+
+std::optional<QSize> declaredSize(const QByteArray& bytes) {
+    constexpr size_t kHeaderAt = 8, kWidthAt = 16, kEnd = 24;  // signature, chunk length, "IHDR", width, height
+    const Bytes all = bytesOf(bytes);
+    if (all.size() < kEnd || all.substr(0, kSignature.size()) != kSignature || all.substr(kHeaderAt + 4, 4) != "IHDR")
+        return std::nullopt;
+    const uint32_t width = bigEndian(all.data() + kWidthAt), height = bigEndian(all.data() + kWidthAt + 4);
+    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return std::nullopt;
+    return QSize(int(width), int(height));
 }
 
 }  // namespace PngChunks

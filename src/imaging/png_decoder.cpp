@@ -3,9 +3,7 @@
 #include <png.h>
 
 #include <QRegularExpression>
-#include <climits>
 #include <csetjmp>
-#include <cstring>
 #include <vector>
 
 #include "imaging/pixel_layout.h"
@@ -48,28 +46,6 @@ bool requestRgba(png_structp png, png_infop info) {
 namespace PngDecoder {
 
 bool isPng(const unsigned char* signature) { return png_sig_cmp(signature, 0, 8) == 0; }
-
-std::optional<QSize> declaredSize(const QByteArray& bytes) {
-    constexpr int kWidthAt = 16, kEnd = 24;  // signature, chunk length, "IHDR", width, height
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    if (bytes.size() < kEnd || !isPng(data) || bytes.mid(12, 4) != "IHDR") return std::nullopt;
-    const auto number = [data](int at) { return qint64(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3]; };
-    const qint64 width = number(kWidthAt), height = number(kWidthAt + 4);
-    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX) return std::nullopt;
-    return QSize(int(width), int(height));
-}
-
-bool chunksFit(const QByteArray& bytes) {
-    constexpr qint64 kSignature = 8, kFraming = 12;  // a chunk's length, type and CRC
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (qint64 at = kSignature; at + kFraming <= bytes.size();) {
-        const qint64 length = qint64(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
-        if (at + kFraming + length > bytes.size()) return false;
-        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
-        at += kFraming + length;
-    }
-    return true;
-}
 
 bool decode(std::FILE* file, cv::Mat& rgba, PixelLimit& limit) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);

@@ -562,7 +562,7 @@ private slots:
                  qPrintable(alert->informativeText()));
         QVERIFY(QFileInfo::exists(e->dir.filePath("cache/Tonavex/Shared/harbour-shared.jpg")));
         alert->close();
-        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents();  // a dismissal report, if one was queued, is delivered
         QCOMPARE(picked, QStringList{"Picked this service: Open in Image Viewer"});
     }
 
