@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 
+#include "imaging/repeated_texts.h"
+
 namespace {
 
 using namespace ImageProperty;
@@ -32,17 +34,6 @@ bool isLayoutTag(uint16_t tag) {
 }
 
 QVariant textOrList(const QStringList& texts) { return texts.size() == 1 ? QVariant(texts.front()) : QVariant(texts); }
-
-void addText(QVariantMap& group, const QString& key, const QString& text) {
-    const QVariant old = group.value(key);
-    if (!old.isValid()) {
-        group.insert(key, text);
-        return;
-    }
-    QStringList texts = old.toStringList();  // a repeated record (IPTC keywords)
-    texts.append(text);
-    group.insert(key, texts);
-}
 
 // An array is marked with its kind, in the library's type names, only where
 // the library would not derive that kind from the property's name: a
@@ -77,10 +68,6 @@ QVariant xmpValue(const Exiv2::Xmpdatum& datum) {
     if (datum.typeId() == Exiv2::XmpProperties::propertyType(Exiv2::XmpKey(datum.key()))) return textOrList(items);
     items.prepend(kindMarker(datum.typeId()));
     return items;
-}
-
-QStringList textsOf(const QVariant& value) {
-    return value.typeId() == QMetaType::QStringList ? value.toStringList() : QStringList{value.toString()};
 }
 
 // The type an entry is written with, and its texts without a kind marker.
@@ -172,7 +159,7 @@ void readGroups(const Exiv2::Image& image, ImageProperties& properties) {
 
     QVariantMap iptc;
     for (const Exiv2::Iptcdatum& datum : image.iptcData())
-        addText(iptc, QString::fromStdString(datum.key().substr(5)), QString::fromStdString(datum.toString()));
+        addRepeatedText(iptc, QString::fromStdString(datum.key().substr(5)), QString::fromStdString(datum.toString()));
     if (!iptc.isEmpty()) properties.insert(kIPTCDictionary, iptc);
 
     QVariantMap xmp;

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "imaging/repeated_texts.h"
+
 namespace {
 
 using namespace ImageProperty;
@@ -25,26 +27,14 @@ PngAncillary::Text textOf(const QString& keyword, const QString& entry) {
 
 QVariantMap textsGroup(const std::vector<PngAncillary::Text>& texts) {
     QVariantMap group;
-    for (const PngAncillary::Text& text : texts) {
-        const QVariant old = group.value(text.keyword);
-        if (!old.isValid()) {
-            group.insert(text.keyword, withLanguage(text));
-            continue;
-        }
-        QStringList repeated = old.toStringList();
-        repeated.append(withLanguage(text));
-        group.insert(text.keyword, repeated);
-    }
+    for (const PngAncillary::Text& text : texts) addRepeatedText(group, text.keyword, withLanguage(text));
     return group;
 }
 
-std::vector<PngAncillary::Text> textsOf(const QVariantMap& group) {
+std::vector<PngAncillary::Text> textsOfGroup(const QVariantMap& group) {
     std::vector<PngAncillary::Text> texts;
-    for (auto it = group.begin(); it != group.end(); ++it) {
-        const QStringList entries =
-            it.value().typeId() == QMetaType::QStringList ? it.value().toStringList() : QStringList{it.value().toString()};
-        for (const QString& entry : entries) texts.push_back(textOf(it.key(), entry));
-    }
+    for (auto it = group.begin(); it != group.end(); ++it)
+        for (const QString& entry : textsOf(it.value())) texts.push_back(textOf(it.key(), entry));
     return texts;
 }
 
@@ -88,7 +78,7 @@ PngAncillary from(const ImageProperties& properties) {
     ancillary.gamma = numberOf<uint32_t>(group.value(kPNGGamma));
     ancillary.chromaticities = chromaticitiesOf(group.value(kPNGChromaticities));
     ancillary.srgbIntent = numberOf<uint8_t>(group.value(kPNGsRGBIntent));
-    ancillary.texts = textsOf(group.value(kPNGText).toMap());
+    ancillary.texts = textsOfGroup(group.value(kPNGText).toMap());
     return ancillary;
 }
 
