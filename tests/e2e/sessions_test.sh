@@ -16,15 +16,16 @@ cleanup() {
 trap cleanup EXIT
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
 log=$work/state/Tonavex/Tonavex.log
-base=$((200 + RANDOM % 600))
-displays=(":$base" ":$((base + 1))")
+# Each screen takes a display number nobody uses (tests run side by side) and
+# writes it once it is ready.
+displays=()
 for s in 0 1; do
-  Xvfb "${displays[$s]}" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display$s" >/dev/null 2>&1 &
   pids+=($!)
   mkdir -p "$work/runtime$s" && chmod 700 "$work/runtime$s"
-done
-for s in 0 1; do
-  for _ in $(seq 1 100); do xdpyinfo -display "${displays[$s]}" >/dev/null 2>&1 && break; sleep 0.2; done
+  for _ in $(seq 1 300); do [ -s "$work/display$s" ] && break; sleep 0.2; done
+  [ -s "$work/display$s" ] || { echo "no virtual screen"; exit 1; }
+  displays+=(":$(head -1 "$work/display$s")")
 done
 for n in 1 2 3 4; do convert -size 600x400 "gradient:navy-rgb($((n * 50)),120,40)" "$work/photo$n.jpg"; done
 
