@@ -20,6 +20,12 @@ QString strictJsonProblem(const QByteArray& bytes) {
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value ignored;
     std::string problem;
-    if (reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &ignored, &problem)) return {};
+    try {
+        if (reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &ignored, &problem)) return {};
+    } catch (const Json::Exception&) {
+        // Its depth guard throws rather than report: arrays nested a thousand deep
+        // would otherwise end the program that merely read a settings file.
+        return QStringLiteral("nested more than %1 levels deep").arg(builder.settings_["stackLimit"].asInt());
+    }
     return oneLine(problem);
 }

@@ -65,6 +65,7 @@ TEST(SettingsJson, BadSettingsFilesAreRefusedWithTheReason) {
         {"huge number", R"({"exposureAmmount": 1e308})", {"exposureAmmount", "-100 to 100"}},
         {"two of them", R"({"HdrAmount": 5000, "tintAmount": -300})", {"HdrAmount", "tintAmount", "-100 to 100"}},
         {"duplicate", R"({"HdrAmount": 30, "saturateAmmount": 60, "HdrAmount": 40})", {"Duplicate key", "HdrAmount"}},
+        {"nested deeper than the reader goes", QByteArray(5000, '['), {"nested more than 1000 levels deep"}},
         {"/dev/zero", {}, {"device"}},
         {"fifo.json", {}, {"named pipe"}},
         {"folder.json", {}, {"folder"}},
