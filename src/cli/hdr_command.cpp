@@ -9,7 +9,7 @@
 #include "engine/hdr_step.h"
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
-#include "imaging/setting_ranges.h"
+#include "imaging/adjustment_parameters.h"
 #include "imaging/utils.h"
 #include "imaging/written_formats.h"
 #include "number_option.h"
@@ -40,7 +40,7 @@ int fileError(const QString& path, const QString& reason) {
     return 1;
 }
 
-const ValueRange& amountRange() { return settingRangeOf(&EnhanceSettings::HdrAmount).range; }
+const ValueRange& amountRange() { return parameterOf(&EnhanceSettings::HdrAmount).range; }
 
 std::optional<int> parseAmount(const std::string& text) {
     const std::optional<double> value = finiteNumber(text);

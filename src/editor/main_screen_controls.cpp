@@ -12,28 +12,21 @@
 
 namespace {
 
-// The record field each group switch carries, by group (0 is the HDR check box).
-using Switch = SettingNumber EnhanceSettings::*;
-const Switch kSwitches[7] = {&EnhanceSettings::applyHDR,           &EnhanceSettings::applySmartTone,
-                             &EnhanceSettings::applyImageRadiance, &EnhanceSettings::applyColorMapping,
-                             &EnhanceSettings::applyColorFilter,   &EnhanceSettings::applyVignette,
-                             &EnhanceSettings::applyDenoise};
-
-bool isHdrAmount(const SliderSpec& spec) { return QLatin1String(spec.slider) == QLatin1String("sliderHDRAmount"); }
+bool isHdrAmount(const AdjustmentParameter& spec) { return QLatin1String(spec.slider) == QLatin1String("sliderHDRAmount"); }
 
 }  // namespace
 
 void MainScreenViewController::connectSettingsPanel() {
     connect(settings_, &SettingsPanel::checkBoxTapped, this, &MainScreenViewController::checkHdrTapped);
-    connect(settings_, &SettingsPanel::sliderReleased, this, [this](const SliderSpec* spec) {
+    connect(settings_, &SettingsPanel::sliderReleased, this, [this](const AdjustmentParameter* spec) {
         if (isHdrAmount(*spec))
             sliderHDRAmountValueChanged(settings_->slider(*spec)->value());
         else
             handleSliderCustomEnhance(*spec);
     });
     connect(settings_, &SettingsPanel::fieldEdited, this,
-            [this](const SliderSpec* spec) { textFieldInSettingViewUpdated(QLatin1String(spec->field)); });
-    connect(settings_, &SettingsPanel::fieldArrow, this, [this](const SliderSpec* spec, bool up) {
+            [this](const AdjustmentParameter* spec) { textFieldInSettingViewUpdated(QLatin1String(spec->field)); });
+    connect(settings_, &SettingsPanel::fieldArrow, this, [this](const AdjustmentParameter* spec, bool up) {
         qInfo().noquote() << (up ? "Up Arrow" : "Down Arrow");
         isToIncrementValueOnTextField(QLatin1String(spec->field), up);
     });
@@ -41,7 +34,7 @@ void MainScreenViewController::connectSettingsPanel() {
     connect(settings_, &SettingsPanel::resetTapped, this, &MainScreenViewController::btnResetCustomEnhanceTapped);
     connect(settings_, &SettingsPanel::pageTapped, this, &MainScreenViewController::btnColorFilterModeTapped);
     // A double click puts one slider back to its group's neutral value.
-    connect(settings_, &SettingsPanel::sliderResetRequested, this, [this](const SliderSpec* spec) {
+    connect(settings_, &SettingsPanel::sliderResetRequested, this, [this](const AdjustmentParameter* spec) {
         if (!state_.selectedImageFile || isRunningAlgorithm_) return;
         settings_->slider(*spec)->setValue(spec->onOpen);
         settings_->field(*spec)->setText(formatted(spec->editFormat, spec->onOpen));
@@ -57,8 +50,8 @@ void MainScreenViewController::setupViewForCustomEnhance(bool reset) {
         settings_->checkHDR()->setChecked(true);
         settings_->checkColorEnhance()->setChecked(false);
         settings_->checkACE()->setChecked(false);
-        for (int group = 1; group < 7; ++group) settings_->groupSwitch(group)->setChecked(true);
-        for (const SliderSpec& spec : sliderSpecs()) settings_->slider(spec)->setValue(spec.onOpen);
+        for (int group = 1; group < kAdjustmentGroups; ++group) settings_->groupSwitch(group)->setChecked(true);
+        for (const AdjustmentParameter& spec : sliderSpecs()) settings_->slider(spec)->setValue(spec.onOpen);
         flag_color_filter_Mode_ = 1;
         settings_->showColourPage(1);
     }
@@ -67,20 +60,20 @@ void MainScreenViewController::setupViewForCustomEnhance(bool reset) {
 }
 
 void MainScreenViewController::setAllTextsForSliders() {
-    for (const SliderSpec& spec : sliderSpecs())
+    for (const AdjustmentParameter& spec : sliderSpecs())
         settings_->field(spec)->setText(formatted(spec.refreshFormat, settings_->slider(spec)->value()));
 }
 
 void MainScreenViewController::setupSettingsSlidersUIForRadioActions() {
-    for (int group = 0; group < 7; ++group) settings_->groupPanel(group)->setEnabled(settings_->groupSwitch(group)->isChecked());
+    for (int group = 0; group < kAdjustmentGroups; ++group) settings_->groupPanel(group)->setEnabled(settings_->groupSwitch(group)->isChecked());
 }
 
 void MainScreenViewController::changeSettingAccordingToPreset(const HdrSettingObject& preset) {
     const EnhanceSettings& p = preset.enhanceSettings();
     settings_->checkColorEnhance()->setChecked(p.applyColorCorrection.boolValue());
     settings_->checkACE()->setChecked(p.applyContrastCorrection.boolValue());
-    for (int group = 0; group < 7; ++group) settings_->groupSwitch(group)->setChecked((p.*kSwitches[group]).boolValue());
-    for (const SliderSpec& spec : sliderSpecs()) settings_->slider(spec)->setValue((p.*spec.setting).floatValue());
+    for (int group = 0; group < kAdjustmentGroups; ++group) settings_->groupSwitch(group)->setChecked((p.*groupSwitch(group)).boolValue());
+    for (const AdjustmentParameter& spec : sliderSpecs()) settings_->slider(spec)->setValue((p.*spec.setting).floatValue());
     sigma_ = p.HdrAmount.floatValue();
     flag_color_filter_Mode_ = p.colorFilterMode.intValue();
     settings_->showColourPage(int(flag_color_filter_Mode_));
@@ -97,8 +90,8 @@ std::shared_ptr<HdrSettingObject> MainScreenViewController::createPresetObjectFr
     values.applyHDR = settings_->checkHDR()->isChecked();
     values.applyColorCorrection = settings_->checkColorEnhance()->isChecked();
     values.applyContrastCorrection = settings_->checkACE()->isChecked();
-    for (int group = 1; group < 7; ++group) values.*kSwitches[group] = settings_->groupSwitch(group)->isChecked();
-    for (const SliderSpec& spec : sliderSpecs()) values.*spec.setting = settings_->slider(spec)->value();
+    for (int group = 1; group < kAdjustmentGroups; ++group) values.*groupSwitch(group) = settings_->groupSwitch(group)->isChecked();
+    for (const AdjustmentParameter& spec : sliderSpecs()) values.*spec.setting = settings_->slider(spec)->value();
     values.colorFilterMode = int(flag_color_filter_Mode_);
     record->setEnhanceSettings(values);
     return record;
@@ -118,18 +111,18 @@ void MainScreenViewController::resetCustomEnhanceAccordingToPreset(const HdrSett
     if (group == 4) settings_->showColourPage(int(flag_color_filter_Mode_));
     if (!settings_->groupSwitch(group)->isChecked()) return;
     const EnhanceSettings& p = preset.enhanceSettings();
-    const auto inGroup = [&](const SliderSpec& spec) {
+    const auto inGroup = [&](const AdjustmentParameter& spec) {
         return spec.group == group && (group != 4 || spec.colourPage == settings_->shownColourPage());
     };
     bool differs = false;
-    for (const SliderSpec& spec : sliderSpecs())
+    for (const AdjustmentParameter& spec : sliderSpecs())
         if (inGroup(spec)) differs |= settings_->slider(spec)->value() != spec.onOpen;
     if (group == 0)
         differs |= settings_->checkHDR()->isChecked() != p.applyHDR.boolValue() ||
                    settings_->checkColorEnhance()->isChecked() != p.applyColorCorrection.boolValue() ||
                    settings_->checkACE()->isChecked() != p.applyContrastCorrection.boolValue();
     if (!differs) return;
-    for (const SliderSpec& spec : sliderSpecs())
+    for (const AdjustmentParameter& spec : sliderSpecs())
         if (inGroup(spec)) settings_->slider(spec)->setValue(spec.onOpen);
     if (group == 0) {
         settings_->checkHDR()->setChecked(p.applyHDR.boolValue());
@@ -154,7 +147,7 @@ void MainScreenViewController::btnResetCustomEnhanceTapped(int tag) {
     resetCustomEnhanceAccordingToPreset(reference, tag);
 }
 
-void MainScreenViewController::handleSliderCustomEnhance(const SliderSpec&) {
+void MainScreenViewController::handleSliderCustomEnhance(const AdjustmentParameter&) {
     if (!state_.selectedImageFile || isRunningAlgorithm_) return;
     addActionToBeMonitored();
     setAllTextsForSliders();
@@ -169,7 +162,7 @@ void MainScreenViewController::btnRadioCustomEnhanceTypeTapped(int) {
 }
 
 void MainScreenViewController::textFieldInSettingViewUpdated(const QString& fieldName) {
-    const SliderSpec* spec = sliderSpecNamed(fieldName);
+    const AdjustmentParameter* spec = sliderSpecNamed(fieldName);
     if (!spec || QLatin1String(spec->field) != fieldName) return;
     ValueField* field = settings_->field(*spec);
     const float value = clampToSlider(*spec, field->text().replace(QLatin1Char(','), QLatin1Char('.')).toFloat());
@@ -185,7 +178,7 @@ void MainScreenViewController::textFieldInSettingViewUpdated(const QString& fiel
 }
 
 void MainScreenViewController::isToIncrementValueOnTextField(const QString& fieldName, bool flagIncrement) {
-    if (const SliderSpec* spec = sliderSpecNamed(fieldName); spec && QLatin1String(spec->field) == fieldName) {
+    if (const AdjustmentParameter* spec = sliderSpecNamed(fieldName); spec && QLatin1String(spec->field) == fieldName) {
         ValueField* field = settings_->field(*spec);
         field->setText(formatted(spec->editFormat, steppedValue(*spec, field->text().toFloat(), flagIncrement)));
     }
@@ -195,15 +188,15 @@ void MainScreenViewController::isToIncrementValueOnTextField(const QString& fiel
 void MainScreenViewController::scrollSettingsToTop() { settings_->verticalScrollBar()->setValue(0); }
 
 float MainScreenViewController::sliderValue(const QString& sliderName) const {
-    const SliderSpec* spec = sliderSpecNamed(sliderName);
+    const AdjustmentParameter* spec = sliderSpecNamed(sliderName);
     return spec ? settings_->slider(*spec)->value() : 0.0f;
 }
 
 void MainScreenViewController::setFieldText(const QString& fieldName, const QString& text) {
-    if (const SliderSpec* spec = sliderSpecNamed(fieldName)) settings_->field(*spec)->setText(text);
+    if (const AdjustmentParameter* spec = sliderSpecNamed(fieldName)) settings_->field(*spec)->setText(text);
 }
 
 QString MainScreenViewController::fieldText(const QString& fieldName) const {
-    const SliderSpec* spec = sliderSpecNamed(fieldName);
+    const AdjustmentParameter* spec = sliderSpecNamed(fieldName);
     return spec ? settings_->field(*spec)->text() : QString();
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-const char* const kGroupTitles[7] = {"HDR", "Smart tone", "Image radiance", "Colour mapping", "Colour filter", "Vignette",
+const char* const kGroupTitles[kAdjustmentGroups] = {"HDR", "Smart tone", "Image radiance", "Colour mapping", "Colour filter", "Vignette",
                                      "Noise reduction"};
-const char* const kToggleNames[7] = {"checkHDR", "btnRadioSmartTone", "btnRadioImageRadiance", "btnRadioColorMapping",
+const char* const kToggleNames[kAdjustmentGroups] = {"checkHDR", "btnRadioSmartTone", "btnRadioImageRadiance", "btnRadioColorMapping",
                                      "btnRadioColorFilter", "btnRadioVignette", "btnRadioDenoise"};
 
 QLabel* heading(const QString& text, QWidget* parent) {
@@ -38,7 +38,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QScrollArea(parent) {
     checkACE_->setObjectName(QStringLiteral("checkACE"));
     checkColorEnhance_->setObjectName(QStringLiteral("checkColorEnhance"));
     toggles_[0] = checkHDR_;
-    for (int group = 0; group < 7; ++group) column->addWidget(section(content, group, kGroupTitles[group]));
+    for (int group = 0; group < kAdjustmentGroups; ++group) column->addWidget(section(content, group, kGroupTitles[group]));
     column->addStretch(1);
     setWidget(content);
     for (QCheckBox* box : {checkHDR_, checkACE_, checkColorEnhance_})
@@ -97,13 +97,13 @@ QWidget* SettingsPanel::section(QWidget* parent, int group, const QString& title
         grid->addLayout(tabs);
         for (QWidget* page : colourBoxes_) grid->addWidget(page);
     }
-    for (const SliderSpec& spec : sliderSpecs())
+    for (const AdjustmentParameter& spec : sliderSpecs())
         if (spec.group == group) addSliderRow(spec.colourPage >= 0 ? colourBoxes_[spec.colourPage] : panel, spec);
     rows->addWidget(panel);
     return box;
 }
 
-void SettingsPanel::addSliderRow(QWidget* panel, const SliderSpec& spec) {
+void SettingsPanel::addSliderRow(QWidget* panel, const AdjustmentParameter& spec) {
     auto* row = new QGridLayout;
     auto* label = new QLabel(QLatin1String(spec.label), panel);
     auto* field = new ValueField(panel);
@@ -116,7 +116,7 @@ void SettingsPanel::addSliderRow(QWidget* panel, const SliderSpec& spec) {
     qobject_cast<QVBoxLayout*>(panel->layout())->addLayout(row);
     sliders_[spec.slider] = slider;
     fields_[spec.slider] = field;
-    const SliderSpec* s = &spec;
+    const AdjustmentParameter* s = &spec;
     connect(slider, &GradientSlider::moving, field, [field, s](float v) { field->setText(formatted(s->refreshFormat, v)); });
     connect(slider, &GradientSlider::released, this, [this, s] { emit sliderReleased(s); });
     connect(slider, &GradientSlider::resetRequested, this, [this, s] { emit sliderResetRequested(s); });
@@ -124,7 +124,7 @@ void SettingsPanel::addSliderRow(QWidget* panel, const SliderSpec& spec) {
     connect(field, &ValueField::arrowReleased, this, [this, s](bool up) { emit fieldArrow(s, up); });
 }
 
-QAbstractButton* SettingsPanel::groupSwitch(int group) const { return group >= 0 && group < 7 ? toggles_[group] : nullptr; }
+QAbstractButton* SettingsPanel::groupSwitch(int group) const { return group >= 0 && group < kAdjustmentGroups ? toggles_[group] : nullptr; }
 
 void SettingsPanel::showColourPage(int page) {
     page_ = page == 0 || page == 1 ? page : 2;

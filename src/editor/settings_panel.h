@@ -20,8 +20,8 @@ class SettingsPanel : public QScrollArea {
 public:
     explicit SettingsPanel(QWidget* parent = nullptr);
 
-    GradientSlider* slider(const SliderSpec& spec) const { return sliders_.at(spec.slider); }
-    ValueField* field(const SliderSpec& spec) const { return fields_.at(spec.slider); }
+    GradientSlider* slider(const AdjustmentParameter& spec) const { return sliders_.at(spec.slider); }
+    ValueField* field(const AdjustmentParameter& spec) const { return fields_.at(spec.slider); }
     QCheckBox* checkHDR() const { return checkHDR_; }
     QCheckBox* checkACE() const { return checkACE_; }
     QCheckBox* checkColorEnhance() const { return checkColorEnhance_; }
@@ -32,10 +32,10 @@ public:
     int shownColourPage() const { return page_; }
 
 signals:
-    void sliderReleased(const SliderSpec* spec);
-    void fieldEdited(const SliderSpec* spec);
-    void fieldArrow(const SliderSpec* spec, bool up);
-    void sliderResetRequested(const SliderSpec* spec);
+    void sliderReleased(const AdjustmentParameter* spec);
+    void fieldEdited(const AdjustmentParameter* spec);
+    void fieldArrow(const AdjustmentParameter* spec, bool up);
+    void sliderResetRequested(const AdjustmentParameter* spec);
     void checkBoxTapped();
     void toggleTapped(int group);
     void resetTapped(int group);
@@ -43,13 +43,13 @@ signals:
 
 private:
     QWidget* section(QWidget* parent, int group, const QString& title);
-    void addSliderRow(QWidget* panel, const SliderSpec& spec);
+    void addSliderRow(QWidget* panel, const AdjustmentParameter& spec);
 
     std::map<std::string, GradientSlider*> sliders_;
     std::map<std::string, ValueField*> fields_;
     QCheckBox *checkHDR_, *checkACE_, *checkColorEnhance_;
-    QAbstractButton* toggles_[7] = {};
-    QWidget* panels_[7] = {};
+    QAbstractButton* toggles_[kAdjustmentGroups] = {};
+    QWidget* panels_[kAdjustmentGroups] = {};
     QWidget* colourBoxes_[3] = {};
     QToolButton* pageButtons_[3] = {};
     int page_ = 1;

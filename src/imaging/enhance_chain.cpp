@@ -1,12 +1,16 @@
 #include <cmath>
 
+#include "imaging/adjustment_parameters.h"
 #include "imaging/image_effects.h"
 #include "imaging/per_colour.h"
 #include "imaging/utils.h"
 
 namespace {
 
-float f32(double x) { return float(x); }
+using S = EnhanceSettings;
+
+// The filter's input for one amount, in the filter's unit (adjustment_declarations.h).
+float in(const S& s, SettingNumber S::*amount, float width = 0) { return parameterOf(amount).filterInput(s, width); }
 
 // The chain's state: the filter image so far, and the last filter created.
 struct Chain {
@@ -24,33 +28,33 @@ struct Chain {
 };
 
 void smartTone(const EnhanceSettings& s, Chain& chain) {
-    const float c = f32(s.contrastAmmount.floatValue() / 800.0 + 1.0);
+    const float c = in(s, &S::contrastAmmount);
     if (c != 1.0f) chain.run("CIColorControls", {{"inputBrightness", 0.0f}, {"inputContrast", c}, {"inputSaturation", 1.0f}});
-    const float h = s.highlightAmmount.floatValue() / 100, sh = s.shadowAmmount.floatValue() / 100;
+    const float h = in(s, &S::highlightAmmount), sh = in(s, &S::shadowAmmount);
     if (h != 1.0f || sh != 0.0f) chain.run("CIHighlightShadowAdjust", {{"inputHighlightAmount", h}, {"inputShadowAmount", sh}});
 }
 
 void imageRadiance(const EnhanceSettings& s, float width, Chain& chain) {
-    const float b = s.brightnessAmmount.floatValue() / 1000;
+    const float b = in(s, &S::brightnessAmmount);
     if (b != 0.0f) chain.run("CIColorControls", {{"inputBrightness", b}, {"inputContrast", 1.0f}, {"inputSaturation", 1.0f}});
-    const float e = s.exposureAmmount.floatValue() / 25;
+    const float e = in(s, &S::exposureAmmount);
     if (e != 0.0f) chain.run("CIExposureAdjust", {{kCIInputEVKey, e}});
-    const float k = s.sharpnessAmmount.floatValue() * f32(width / 700.0) / 50.0f;
+    const float k = in(s, &S::sharpnessAmmount, width);
     if (k != 0.0f) chain.run("CISharpenLuminance", {{kCIInputSharpnessKey, k}});
 }
 
 void colourMapping(const EnhanceSettings& s, Chain& chain) {
-    const float temperature = f32(s.tempAmount.floatValue() / 0.04 + 6500), tint = s.tintAmount.floatValue() * 4;
+    const float temperature = in(s, &S::tempAmount), tint = in(s, &S::tintAmount);
     if (temperature != 6500.0f || tint != 0.0f)
         chain.run("CITemperatureAndTint",
                   {{"inputNeutral", FilterVector{6500, 0}}, {"inputTargetNeutral", FilterVector{temperature, tint}}});
-    const float v = s.vibranceAmmount.floatValue() / 100;
+    const float v = in(s, &S::vibranceAmmount);
     if (v != 0.0f) chain.run("CIVibrance", {{"inputAmount", v}});
-    const float g = f32(s.gammaAmount.floatValue() / 25.0 + 1.0);
+    const float g = in(s, &S::gammaAmount);
     if (g != 1.0f) chain.run("CIGammaAdjust", {{"inputPower", g}});
-    const float a = f32(s.hueAmmount.floatValue() / 114.65);
+    const float a = in(s, &S::hueAmmount);
     if (a != 0.0f) chain.run("CIHueAdjust", {{kCIInputAngleKey, a}});
-    const float q = s.saturateAmmount.floatValue() / 50;
+    const float q = in(s, &S::saturateAmmount);
     if (q != 1.0f) chain.run("CIColorControls", {{"inputBrightness", 0.0f}, {"inputContrast", 1.0f}, {"inputSaturation", q}});
 }
 
@@ -61,24 +65,21 @@ const BandColour& violet() {
 }
 
 // Hue, then saturation, then luminance; each in the order red, green, blue,
-// yellow, cyan, violet; values of 0 are skipped.
+// yellow, cyan, violet, as the pages are declared; values of 0 are skipped.
 std::vector<PerColour::Step> colourFilterSteps(const EnhanceSettings& s) {
     const BandColour* bands[] = {&BandColour::red(),  &BandColour::green(), &BandColour::blue(),
                                  &BandColour::yellow(), &BandColour::cyan(), &violet()};
     using Kind = PerColour::Step::Kind;
-    const struct { Kind kind; SettingNumber values[6]; } kinds[] = {
-        {Kind::Hue, {s.redColorAmmountHue, s.greenColorAmmountHue, s.blueColorAmmountHue, s.yellowColorAmmountHue,
-                     s.cyanColorAmmountHue, s.violetColorAmmountHue}},
-        {Kind::Saturation, {s.redColorAmmountSaturation, s.greenColorAmmountSaturation, s.blueColorAmmountSaturation,
-                            s.yellowColorAmmountSaturation, s.cyanColorAmmountSaturation, s.violetColorAmmountSaturation}},
-        {Kind::Luminance, {s.redColorAmmountLuminance, s.greenColorAmmountLuminance, s.blueColorAmmountLuminance,
-                           s.yellowColorAmmountLuminance, s.cyanColorAmmountLuminance, s.violetColorAmmountLuminance}},
-    };
+    const Kind kinds[] = {Kind::Hue, Kind::Saturation, Kind::Luminance};
     std::vector<PerColour::Step> steps;
-    for (const auto& kind : kinds)
-        for (int band = 0; band < 6; ++band)
-            if (const float amount = kind.values[band].floatValue(); amount != 0.0f)
-                steps.push_back({kind.kind, bands[band], amount});
+    for (int page = 0; page < 3; ++page) {
+        int band = 0;
+        for (const AdjustmentParameter& p : adjustmentParameters()) {
+            if (p.colourPage != page) continue;
+            if (const float amount = p.filterInput(s); amount != 0.0f) steps.push_back({kinds[page], bands[band], amount});
+            ++band;
+        }
+    }
     return steps;
 }
 
@@ -90,14 +91,14 @@ Image Utils::customEnhanceImageWithPresetObject(const Image& image, const QStrin
     if (chain.current.isNull()) return {};
     const float width = float(chain.current.extent().width()), height = float(chain.current.extent().height());
     if (s.applyHDR.boolValue()) {
-        const float r = s.softnessAmmount.floatValue() * f32(width / 700.0) / 50.0f;
+        const float r = in(s, &S::softnessAmmount, width);
         if (r != 0.0f) chain.run("CIGaussianBlur", {{"inputRadius", r}}, true);
     }
     if (s.applySmartTone.boolValue()) smartTone(s, chain);
     if (s.applyImageRadiance.boolValue()) imageRadiance(s, width, chain);
     if (s.applyColorMapping.boolValue()) colourMapping(s, chain);
     if (s.applyDenoise.boolValue()) {
-        const float n = s.denoiseAmmount.floatValue() / 1000;
+        const float n = in(s, &S::denoiseAmmount);
         if (n != 0.0f) chain.run("CINoiseReduction", {{"inputNoiseLevel", n}});
     }
     const QSizeF size(width, height);
@@ -108,14 +109,14 @@ Image Utils::customEnhanceImageWithPresetObject(const Image& image, const QStrin
         if (!steps.empty()) result = PerColour::applySteps(result, steps);
     }
     if (s.applyImageRadiance.boolValue()) {
-        const float amount = s.glowAmmount.floatValue() / 10;
+        const float amount = in(s, &S::glowAmmount);
         if (amount != 0.0f) result = ImageEffects::glowImageWithAmount(result, amount);
     }
     if (s.applyVignette.boolValue()) {
-        const float i = s.vignetteAmount.floatValue() / 100;
+        const float i = in(s, &S::vignetteAmount);
         if (i != 0.0f)
             result = ImageEffects::vignetteWithCenter(result, width * 50.0 / 100, height * 50.0 / 100,
-                                                      f32(s.vignetteSizeAmmount.floatValue() * (width / 200.0)), i);
+                                                      in(s, &S::vignetteSizeAmmount, width), i);
     }
     return result;
 }

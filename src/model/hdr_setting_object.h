@@ -23,7 +23,7 @@ public:
     void encodeWithCoder(KeyedArchiver& coder) const;
     static std::shared_ptr<HdrSettingObject> initWithCoder(KeyedUnarchiver& coder);
 
-#define TONAVEX_SETTING_ACCESSORS(name, setter, initial)        \
+#define TONAVEX_SETTING_ACCESSORS(name, setter, initial, ...)        \
     SettingNumber name() const { return settings_.name; }       \
     void setter(SettingNumber value) { settings_.name = value; }
     TONAVEX_ENHANCE_SETTINGS(TONAVEX_SETTING_ACCESSORS)

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "imaging/file_checks.h"
-#include "imaging/setting_ranges.h"
+#include "imaging/adjustment_parameters.h"
 #include "imaging/whole_file.h"
 #include "model/strict_json.h"
 
@@ -39,14 +39,14 @@ QString apply(HdrSettingObject& record, EnhanceSettings& settings, const QString
         key == "strPresetTitle" ? record.setStrPresetTitle(value.toString()) : record.setDateString(value.toString());
         return {};
     }
-    const SettingRange* field = settingRangeNamed(key);
+    const AdjustmentParameter* field = parameterNamed(key);
     const bool favourite = key == "isFavouriteOn";
     if (!field && !favourite) return QStringLiteral("unknown setting \"%1\"").arg(key);
     QString problem;
     const std::optional<double> number = numberIn(key, value, favourite ? kSwitchRange : field->range, problem);
     if (!number) return problem;
     if (favourite) record.setIsFavouriteOn(settingNumber(value, *number));
-    else settings.*field->field = settingNumber(value, *number);
+    else settings.*field->setting = settingNumber(value, *number);
     return {};
 }
 
@@ -70,7 +70,7 @@ std::shared_ptr<HdrSettingObject> settingsFromJson(const QJsonObject& object, QS
 QJsonObject settingsToJson(const HdrSettingObject& record) {
     QJsonObject object{{"strPresetTitle", record.strPresetTitle()}, {"isFavouriteOn", record.isFavouriteOn().boolValue()}};
     const EnhanceSettings& s = record.enhanceSettings();
-#define TONAVEX_SETTING_JSON(name, setter, initial)                                             \
+#define TONAVEX_SETTING_JSON(name, setter, initial, ...)                                             \
     if (s.name.kind() == SettingNumber::Kind::Boolean) object.insert(#name, s.name.boolValue()); \
     else if (!s.name.isAbsent()) object.insert(#name, double(s.name.floatValue()));
     TONAVEX_ENHANCE_SETTINGS(TONAVEX_SETTING_JSON)

@@ -10,7 +10,7 @@
 // Settings records as JSON objects whose keys are the record's field names:
 // booleans for switches, numbers for values, strings for the title and date.
 // Fields not given keep the defaults of a new record. Unknown keys, values of
-// the wrong type and numbers outside their range (imaging/setting_ranges.h)
+// the wrong type and numbers outside their range (imaging/adjustment_parameters.h)
 // are errors, reported in `error`.
 std::shared_ptr<HdrSettingObject> settingsFromJson(const QJsonObject& object, QString& error);
 QJsonObject settingsToJson(const HdrSettingObject& record);

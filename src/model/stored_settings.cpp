@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "imaging/setting_ranges.h"
+#include "imaging/adjustment_parameters.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ void warn(const HdrSettingObject& record, const char* key, const SettingNumber& 
 void clampStoredSettings(HdrSettingObject& record) {
     const EnhanceSettings defaults;
     EnhanceSettings settings = record.enhanceSettings();
-    for (const SettingRange& r : settingRanges())
-        if (const auto now = mended(settings.*r.field, r.range, defaults.*r.field)) {
-            warn(record, r.key, settings.*r.field, r.range, *now);
-            settings.*r.field = *now;
+    for (const AdjustmentParameter& r : adjustmentParameters())
+        if (const auto now = mended(settings.*r.setting, r.range, defaults.*r.setting)) {
+            warn(record, r.key, settings.*r.setting, r.range, *now);
+            settings.*r.setting = *now;
         }
     record.setEnhanceSettings(settings);
     if (const auto now = mended(record.isFavouriteOn(), kSwitchRange, false)) {

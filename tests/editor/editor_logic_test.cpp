@@ -148,20 +148,20 @@ namespace {
 // The sliders offer exactly what a settings file may hold, and every number
 // a person sets by hand has a slider.
 TEST(SliderSpecs, RangesAreTheSettingRanges) {
-    for (const SliderSpec& spec : sliderSpecs()) {
-        const ValueRange& range = settingRangeOf(spec.setting).range;
+    for (const AdjustmentParameter& spec : sliderSpecs()) {
+        const ValueRange& range = parameterOf(spec.setting).range;
         EXPECT_EQ(spec.minimum(), float(range.minimum)) << spec.slider;
         EXPECT_EQ(spec.maximum(), float(range.maximum)) << spec.slider;
         EXPECT_TRUE(range.contains(spec.onOpen)) << spec.slider;
     }
-    for (const SettingRange& r : settingRanges()) {
+    for (const AdjustmentParameter& r : adjustmentParameters()) {
         const bool onOff = r.range.minimum == kSwitchRange.minimum && r.range.maximum == kSwitchRange.maximum;
-        const bool page = r.field == &EnhanceSettings::colorFilterMode;
+        const bool page = r.setting == &EnhanceSettings::colorFilterMode;
         const auto hasSlider = std::any_of(sliderSpecs().begin(), sliderSpecs().end(),
-                                           [&](const SliderSpec& spec) { return spec.setting == r.field; });
+                                           [&](const AdjustmentParameter& spec) { return spec.setting == r.setting; });
         EXPECT_EQ(hasSlider, !onOff && !page) << r.key;
     }
-    const SliderSpec& amount = *sliderSpecNamed(QStringLiteral("txtHdrAmount"));
+    const AdjustmentParameter& amount = *sliderSpecNamed(QStringLiteral("txtHdrAmount"));
     EXPECT_EQ(clampToSlider(amount, 5), 10.0f);
     EXPECT_EQ(clampToSlider(amount, 500), 100.0f);
     EXPECT_EQ(steppedValue(amount, 50, true), 54.5f);

@@ -267,7 +267,7 @@ private slots:
             QVERIFY(waitIdle(ed));
             const EnhanceSettings back = ed.createPresetObjectFromSettingWithTitle("x")->enhanceSettings();
             const EnhanceSettings& want = preset->enhanceSettings();
-#define TONAVEX_SAME(name, setter, initial) \
+#define TONAVEX_SAME(name, setter, initial, ...) \
     QVERIFY2(back.name.floatValue() == want.name.floatValue(), qPrintable(preset->strPresetTitle() + " " #name));
             TONAVEX_ENHANCE_SETTINGS(TONAVEX_SAME)
 #undef TONAVEX_SAME

@@ -30,7 +30,7 @@ TEST(Archive, RecordComesBackFieldByFieldWithItsKind) {
     ASSERT_EQ(back->size(), 1u);
     const auto& r = *back->front();
     EXPECT_EQ(r.enhanceSettings().HdrAmount, record->HdrAmount());
-#define TONAVEX_EXPECT_SAME(name, setter, initial) EXPECT_EQ(r.name(), record->name()) << #name;
+#define TONAVEX_EXPECT_SAME(name, setter, initial, ...) EXPECT_EQ(r.name(), record->name()) << #name;
     TONAVEX_ENHANCE_SETTINGS(TONAVEX_EXPECT_SAME)
 #undef TONAVEX_EXPECT_SAME
     EXPECT_EQ(r.saturateAmmount().kind(), SettingNumber::Kind::Integer);

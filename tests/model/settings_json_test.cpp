@@ -19,7 +19,7 @@ TEST(SettingsJson, PresetListRoundTripAndErrors) {
     const auto original = builtInPresets();
     for (size_t i = 0; i < back->size(); ++i) {
         EXPECT_EQ((*back)[i]->strPresetTitle(), original[i]->strPresetTitle());
-#define TONAVEX_SAME(name, setter, initial) EXPECT_EQ((*back)[i]->name().floatValue(), original[i]->name().floatValue()) << #name;
+#define TONAVEX_SAME(name, setter, initial, ...) EXPECT_EQ((*back)[i]->name().floatValue(), original[i]->name().floatValue()) << #name;
         TONAVEX_ENHANCE_SETTINGS(TONAVEX_SAME)
 #undef TONAVEX_SAME
     }
