@@ -17,7 +17,22 @@
 
 void MainScreenViewController::enhanceImageWithSliderValue(qint64 sliderValue, bool isChangedHDR) {
     if (isExtension()) qInfo().noquote() << "enhanceImageWithSliderValue !!";
-    if (isRunningAlgorithm_) return;
+    if (isExportingPhoto_) {
+        // The export or share the user asked for starts now; preview requests wait for it.
+        if (isRunningAlgorithm_) return;
+        runs_.begin();
+    } else if (!runs_.submit({.viewport = false, .hdrChanged = isChangedHDR})) {
+        return;
+    }
+    startRun(sliderValue, isChangedHDR);
+}
+
+void MainScreenViewController::startRequest(const RunRequest& request) {
+    if (request.viewport) startCrop();
+    else startRun(qint64(sigma_), request.hdrChanged);
+}
+
+void MainScreenViewController::startRun(qint64 sliderValue, bool isChangedHDR) {
     const qint64 sigma = sliderValue / 10;
     if (state_.pixelsProcessRate == 0 || isExportingPhoto_)
         state_.pixelsProcessRate = calculatePixelPerSecondProcessedwithSigmaLevel(
@@ -109,7 +124,7 @@ void MainScreenViewController::seletedPhotoToBeFilteredIsChanged() {
     if (!state_.selectedImageFileToProccessing) return;
     if (ImageFileService::bitmapRepresentations(state_.selectedImageFileToProccessing->filePath).isEmpty()) return;
     if (!isExtension()) setImageInfoAtBottm();
-    enhanceImageWithSliderValue(qint64(sigma_), true);
+    startRun(qint64(sigma_), true);  // the render of the part just cropped, the same run
 }
 
 void MainScreenViewController::applyCustomEnhanceFilter() { enhanceImageWithSliderValue(qint64(sigma_), false); }
@@ -122,7 +137,7 @@ void MainScreenViewController::checkHdrTapped() {
 
 void MainScreenViewController::sliderHDRAmountValueChanged(float value) {
     sigma_ = value;
-    if (state_.arraySelectedImagesToProcess.isEmpty() || isRunningAlgorithm_) return;
+    if (state_.arraySelectedImagesToProcess.isEmpty()) return;
     addActionToBeMonitored();
     enhanceImageWithSliderValue(qint64(sigma_), true);
 }
@@ -171,6 +186,13 @@ void MainScreenViewController::enableActionsAfterPreviewSetup() {
     btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(zoom_));
     controlsBack_ = true;
     emit previewReady();
+    // A crop in flight is the first half of a run; only a finished run lets the waiting request go.
+    if (!isRunningAlgorithm_ && !crop_.isRunning()) runEnded();
+}
+
+void MainScreenViewController::runEnded() {
+    if (const std::optional<RunRequest> next = runs_.ended())
+        QTimer::singleShot(0, this, [this, request = *next] { startRequest(request); });
 }
 
 void MainScreenViewController::settingUpUIElementsForCurrentSelections() {
@@ -180,12 +202,16 @@ void MainScreenViewController::settingUpUIElementsForCurrentSelections() {
 void MainScreenViewController::startTimerEventWithInterval(float seconds) {
     timer_.stop();
     timer_.start(int(seconds * 1000));
+    runs_.setSettling(true);
 }
 
-void MainScreenViewController::stopTimerEvent() { timer_.stop(); }
+void MainScreenViewController::stopTimerEvent() {
+    timer_.stop();
+    runs_.setSettling(false);
+}
 
 void MainScreenViewController::performHdrOperation() {
-    timer_.stop();
+    stopTimerEvent();
     isDraggedImagePreview_ = isClickedImagePreview_ = false;
     imgToBeFilter_ = inputOriginalImage_;
     crop_.cancel();
@@ -194,5 +220,6 @@ void MainScreenViewController::performHdrOperation() {
 
 bool MainScreenViewController::isIdleWithPreview() const {
     return !isRunningAlgorithm_ && controlsBack_ && !imgFilteredOriginal_.isNull() && !worker_.isRunning() &&
-           !composition_.isRunning() && !crop_.isRunning();
+           !composition_.isRunning() && !crop_.isRunning() && !timer_.isActive() && !resizeEnd_.isActive() &&
+           !runs_.isRunning() && !runs_.hasWaiting();
 }

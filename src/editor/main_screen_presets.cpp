@@ -82,10 +82,10 @@ void MainScreenViewController::btnDeletePresetOnPresetCellTapped(int row) {
 void MainScreenViewController::sliderSigmaOnPresetCellValueChanged(int row, float value) {
     if (row >= int(presets_.arrayCurrentModePresets().size())) return;
     sigma_ = value;
-    const SliderSpec* amount = sliderSpecNamed(QStringLiteral("sliderHDRAmount"));
+    const AdjustmentParameter* amount = sliderSpecNamed(QStringLiteral("sliderHDRAmount"));
     settings_->slider(*amount)->setValue(value);
     setAllTextsForSliders();
-    if (state_.arraySelectedImagesToProcess.isEmpty() || isRunningAlgorithm_) return;
+    if (state_.arraySelectedImagesToProcess.isEmpty()) return;
     addActionToBeMonitored();
     enhanceImageWithSliderValue(qint64(sigma_), true);
 }

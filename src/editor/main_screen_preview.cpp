@@ -168,7 +168,14 @@ void MainScreenViewController::splitViewPositionChanged(double position) {
 
 void MainScreenViewController::cropVisiblePartofImageAndProcess() {
     canvas_->setAcceptDrops(false);
-    if (isRunningAlgorithm_ || crop_.isRunning() || !state_.selectedImageFile) return;
+    if (!state_.selectedImageFile || !runs_.submit({.viewport = true, .hdrChanged = true})) return;
+    startCrop();
+}
+
+// The crop and the render that follows it are one run, so the picture shown
+// always belongs to the viewport shown.
+void MainScreenViewController::startCrop() {
+    if (!state_.selectedImageFile) return;
     qInfo().noquote() << "Cropping Visible Part Of Preview Image & Process !!";
     imgFilteredOriginal_ = Image();
     const QRectF part = PreviewGeometry::visiblePart(rectPreviewPhoto_, containerSize());
@@ -180,6 +187,7 @@ void MainScreenViewController::cropVisiblePartofImageAndProcess() {
         state_.selectedImageFileToProccessing = PhotoFile::initWithFileUrl(path);
         seletedPhotoToBeFilteredIsChanged();
         configureMainVerticalSplitView();
+        if (!isRunningAlgorithm_) runEnded();  // the crop gave nothing to render
     });
     crop_.setFuture(QtConcurrent::run([copy = imgPreviewSizeScaled_, part, path] {
         const Image visible = Utils::sharedUtils().cropImage(copy, part);
@@ -267,6 +275,7 @@ void MainScreenViewController::windowDidResize() {
     isResizingWindow_ = true;
     isPreviewSizeChangingBeforeCallingAlgo_ = true;
     zoomPreviewsWithCurrentZoomFactor();
+    runs_.setSettling(true);
     resizeEnd_.start();
 }
 
@@ -275,6 +284,7 @@ void MainScreenViewController::windowDidEndLiveResize() {
     if (inputOriginalImage_.isNull()) return;
     if (!isExtension()) qInfo().noquote() << "Window resized !!";
     isResizingWindow_ = false;
+    runs_.setSettling(false);
     isPreviewSizeChangingBeforeCallingAlgo_ = true;
     scalePreviewToUpdatedSize();
     cropVisiblePartofImageAndProcess();

@@ -9,6 +9,7 @@
 
 #include "editor/editing_state.h"
 #include "editor/run_progress.h"
+#include "editor/run_queue.h"
 #include "imaging/image.h"
 #include "imaging/image_file_service.h"
 #include "model/action_history.h"
@@ -27,7 +28,7 @@ class QSlider;
 class QToolButton;
 class PreviewCanvas;
 class SettingsPanel;
-struct SliderSpec;
+struct AdjustmentParameter;
 
 // The editor of one opened photo: intake, the processing pipeline, progress,
 // the preview with its modes, zoom and panning. Its implementation is split
@@ -81,7 +82,7 @@ public:
     void btnColorFilterModeTapped(int mode);
     void resetCustomEnhanceAccordingToPreset(const HdrSettingObject& preset, qint64 resetSettingTag);
     void btnResetCustomEnhanceTapped(int tag);
-    void handleSliderCustomEnhance(const SliderSpec& spec);
+    void handleSliderCustomEnhance(const AdjustmentParameter& spec);
     void btnRadioCustomEnhanceTypeTapped(int group);
     void textFieldInSettingViewUpdated(const QString& fieldName);
     void isToIncrementValueOnTextField(const QString& fieldName, bool flagIncrement);
@@ -221,6 +222,9 @@ private:
     bool editsAreSaved() const { return !lastExportedImage_.isNull() && !lastSaveFailed_; }
 
     // Pipeline (main_screen_pipeline.cpp).
+    void startRequest(const RunRequest& request);
+    void startRun(qint64 sliderValue, bool isChangedHDR);
+    void runEnded();
     void applyHDRAlgorithmWithSliderValue(qint64 sigma, bool isChangedHDR);
     void finishRun(const Image& hdrResult, bool isChangedHDR, bool exportRun);
     void enhancingProcessStarted();
@@ -251,6 +255,7 @@ private:
     void configureMainVerticalSplitView();
     void splitViewPositionChanged(double position);
     void cropVisiblePartofImageAndProcess();
+    void startCrop();
     void setUpPreviewForEnhancedImage();
     void publishPicture();
     void mouseDown(QPointF point);
@@ -281,6 +286,7 @@ private:
     float sigma_ = 15.0f;
     int runsStarted_ = 0;
     QTimer timer_;
+    RunQueue runs_;
     QFutureWatcher<Image> worker_;
     QFutureWatcher<Image> composition_;
     QFutureWatcher<Image> crop_;

@@ -168,3 +168,43 @@ TEST(SliderSpecs, RangesAreTheSettingRanges) {
 }
 
 }  // namespace
+
+#include "editor/run_queue.h"
+
+namespace {
+
+// Requests never get lost and never run side by side: each waits for the run
+// in progress or the settling viewport, merged with what already waits.
+TEST(RunQueue, RequestsWaitMergedAndStartWhenTheRunEndsOrTheViewportSettles) {
+    const RunRequest settings{.viewport = false, .hdrChanged = false}, hdr{.viewport = false, .hdrChanged = true},
+        viewport{.viewport = true, .hdrChanged = true};
+    RunQueue q;
+    EXPECT_TRUE(q.submit(settings));
+    EXPECT_FALSE(q.submit(settings));
+    EXPECT_FALSE(q.submit(hdr));
+    EXPECT_EQ(q.ended(), hdr);  // the two waiting became one, which now runs
+    EXPECT_TRUE(q.isRunning());
+    EXPECT_EQ(q.ended(), std::nullopt);
+    EXPECT_FALSE(q.isRunning());
+
+    // A zoom settling: a settings change waits for the new part instead of rendering the old one.
+    q.setSettling(true);
+    EXPECT_FALSE(q.submit(hdr));
+    EXPECT_EQ(q.ended(), std::nullopt);  // nothing ran; the change still waits for the viewport
+    EXPECT_TRUE(q.hasWaiting());
+    q.setSettling(false);
+    EXPECT_TRUE(q.submit(viewport));
+    EXPECT_FALSE(q.hasWaiting());
+
+    // The viewport settles during a run: its crop waits for the run.
+    EXPECT_FALSE(q.submit(viewport));
+    EXPECT_EQ(q.ended(), viewport);
+
+    // An export starts at once; previews wait for it.
+    EXPECT_EQ(q.ended(), std::nullopt);
+    q.begin();
+    EXPECT_FALSE(q.submit(settings));
+    EXPECT_EQ(q.ended(), settings);
+}
+
+}  // namespace

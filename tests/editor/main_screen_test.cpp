@@ -96,7 +96,9 @@ private slots:
         QVERIFY(cv::norm(e->editor->imgFilteredOriginal().pixels(), e->editor->imgToBeFilter().pixels(), cv::NORM_INF) > 0);
     }
 
-    void aRequestDuringARunIsDropped() {
+    // Requests during a run are not dropped: they wait, merged into one run
+    // that starts when the first ends.
+    void requestsDuringARunBecomeOneRunAfterIt() {
         auto e = openEditor();
         QVERIFY(waitIdle(*e->editor));
         const int runs = e->editor->runsStarted();
@@ -105,8 +107,26 @@ private slots:
         e->editor->applyCustomEnhanceFilter();
         e->editor->enhanceImageWithSliderValue(40, true);
         QVERIFY(waitIdle(*e->editor));
-        QTest::qWait(700);
+        QCOMPARE(e->editor->runsStarted(), runs + 2);
+    }
+
+    // Zoom, then change the HDR amount before the zoom's crop: the change
+    // waits for the new part and is rendered with it, once; the old part's
+    // result never meets the new view.
+    void anAmountChangedWhileTheZoomSettlesIsRenderedOnTheNewPart() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        const int runs = e->editor->runsStarted();
+        const QSize whole = e->editor->imgToBeFilter().pixelSize();
+        e->editor->btnZoomInTapped();
+        e->editor->settingsPanel()->slider(*sliderSpecNamed(QStringLiteral("sliderHDRAmount")))->setValue(40);
+        e->editor->sliderHDRAmountValueChanged(40);  // the slider's release
+        QCOMPARE(e->editor->runsStarted(), runs);
+        QVERIFY(waitIdle(*e->editor));
         QCOMPARE(e->editor->runsStarted(), runs + 1);
+        QCOMPARE(e->editor->imgFilteredOriginal().pixelSize(), e->editor->imgToBeFilter().pixelSize());
+        QVERIFY(e->editor->imgToBeFilter().pixelSize() != whole);
+        QCOMPARE(e->editor->history().arrayMonitoredActions().back().presetSettingObj->HdrAmount().floatValue(), 40.0f);
     }
 
     void withHdrAndAceOffTheEngineDoesNotRun() {
