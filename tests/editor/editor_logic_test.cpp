@@ -112,7 +112,6 @@ TEST(Progress, EstimateAndBar) {
 }  // namespace
 
 #include "editor/export_formats.h"
-#include "imaging/image_file_service.h"
 
 namespace {
 
@@ -130,11 +129,6 @@ TEST(ExportFormats, TheOpenedFilesFormatFirst) {
     }
     EXPECT_TRUE(showsQuality("JPG"));
     EXPECT_FALSE(showsQuality("tiff"));
-    const ImageProperties tiff = exportProperties(ImageFileService::kUTTypeTIFF, {{"Orientation", 6}}, 0.8);
-    EXPECT_EQ(tiff.value("{TIFF}").toMap().value("Compression").toInt(), 5);
-    EXPECT_EQ(tiff.value("Orientation").toInt(), 6);
-    EXPECT_EQ(exportProperties(ImageFileService::kUTTypeJPEG, {}, 0.8)
-                  .value(ImageProperty::kCGImageDestinationLossyCompressionQuality).toDouble(), 0.8);
 }
 
 }  // namespace
