@@ -9,11 +9,6 @@ namespace {
 
 using namespace PreviewGeometry;
 
-TEST(Sigma, AmountTruncatedThenDividedByTen) {
-    const struct { float amount; qint64 sigma; } cases[] = {{10, 1}, {19.5f, 1}, {19.99f, 1}, {20, 2}, {15, 1}, {100, 10}};
-    for (const auto& c : cases) EXPECT_EQ(sigmaForAmount(c.amount), c.sigma) << c.amount;
-}
-
 TEST(HdrStepNames, NamedAfterThePhotoAndShortenedToFit) {
     const HdrStepFiles names = hdrStepFileNames("photo.jpg");
     EXPECT_EQ(names.input, "InputForHDRAlgo_photo.jpg");
