@@ -8,6 +8,7 @@
 #include "imaging/image_file_service.h"
 #include "imaging/render_enhanced.h"
 #include "model/built_in_presets.h"
+#include "support/synthetic.h"
 
 // One photo, one set of settings, one picture: the editor's preview and
 // export, the CLI and a preset's thumbnail all give what the composed render
@@ -54,11 +55,9 @@ private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         photo_ = dir_.filePath("photo.png");
-        // Small and stored losslessly, so that every route reads the same pixels.
-        cv::Mat bgr(64, 96, CV_8UC3);
-        cv::randu(bgr, cv::Scalar::all(0), cv::Scalar::all(255));
-        bgr.colRange(0, 48) /= 3;  // a shadow half for the HDR step to lift
-        QVERIFY(cv::imwrite(QFile::encodeName(photo_).toStdString(), bgr));
+        // Small and stored losslessly, so that every route reads the same pixels;
+        // smooth, so that the HDR step's clip limit shows (noise has a flat histogram).
+        QVERIFY(cv::imwrite(QFile::encodeName(photo_).toStdString(), fixtures::gradientWithShadow(64, 96)));
     }
 
     void everyRouteGivesTheComposedPicture() {
