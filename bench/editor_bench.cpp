@@ -22,6 +22,7 @@
 #include "editor/main_screen_view_controller.h"
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
+#include "imaging/render_enhanced.h"
 #include "imaging/utils.h"
 #include "model/built_in_presets.h"
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; ++i) {
         const float value = i % 2 ? 35.0f : 25.0f;
         step.push_back(millis([&] {
-            const Image hdr = getHDROfImage(part, "part.png", qint64(value) / 10, true, false, false);
+            const Image hdr = getHDROfImage(part, "part.png", hdrSigmaOf(value), true, false, false);
             Utils::sharedUtils().customEnhanceImageWithPresetObject(hdr, "", "", look);
         }));
         amount.push_back(untilPreview(editor, [&] { editor.sliderHDRAmountValueChanged(value); }));

@@ -5,11 +5,12 @@
 #include <iostream>
 #include <optional>
 
-#include "editor/export_formats.h"
 #include "engine/hdr_step.h"
+#include "imaging/export_writer.h"
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
 #include "imaging/adjustment_parameters.h"
+#include "imaging/render_enhanced.h"
 #include "imaging/utils.h"
 #include "imaging/written_formats.h"
 #include "number_option.h"
@@ -79,7 +80,7 @@ std::optional<std::string> parse(const std::vector<std::string>& args, HdrOption
     }
     if (o.input.isEmpty()) return "no input file";
     if (o.output.isEmpty()) return "no output file (-o OUT)";
-    o.switches.sigma = o.amount / 10;
+    o.switches.sigma = hdrSigmaOf(float(o.amount));
     return std::nullopt;
 }
 
@@ -97,12 +98,11 @@ int runHdrCommand(const std::vector<std::string>& args) {
     const auto started = std::chrono::steady_clock::now();
     const Result<Image> image = ImageFileService::read(o.input);
     if (!image) return fileError(o.input, image.reason());
-    const slrmsr::HdrStepSwitches& s = o.switches;
-    const Image result = getHDROfImage(*image, QFileInfo(o.input).fileName(), s.sigma, s.hdr, s.colourCorrection, s.contrastEnhance);
-    if (result.isNull()) return fileError(o.input, QStringLiteral("the HDR step failed"));
+    const Result<Image> result = runHdrStep(*image, QFileInfo(o.input).fileName(), o.switches);
+    if (!result) return fileError(o.input, result.reason());
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
     // Upright, as the step's result is; a TIFF compressed as every TIFF written.
-    if (!ImageFileService::writeRaster(o.output, (*format)->typeIdentifier, Utils::sharedUtils().getCgiImageRef(result),
+    if (!ImageFileService::writeRaster(o.output, (*format)->typeIdentifier, Utils::sharedUtils().getCgiImageRef(*result),
                                        exportProperties((*format)->typeIdentifier, {}, ImageFileService::kDefaultJpegQuality)))
         return fileError(o.output, QStringLiteral("cannot be written (a write-protected file, or no room or permission in its folder)"));
     std::cout << "hdr: " << o.input.toStdString() << " -> " << o.output.toStdString() << " in " << took.count() << " ms\n";

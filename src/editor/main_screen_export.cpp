@@ -17,6 +17,7 @@
 
 #include "editor/export_formats.h"
 #include "editor/main_screen_view_controller.h"
+#include "imaging/export_writer.h"
 #include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"

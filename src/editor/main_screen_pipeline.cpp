@@ -1,4 +1,3 @@
-#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
@@ -11,9 +10,15 @@
 #include "editor/preview_geometry.h"
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
-#include "imaging/utils.h"
+#include "imaging/render_enhanced.h"
 #include "editor/settings_panel.h"
 #include "widgets/preview_canvas.h"
+
+EnhanceSettings MainScreenViewController::settingsForRun(qint64 sliderValue) const {
+    EnhanceSettings settings = createPresetObjectFromSettingWithTitle(QString())->enhanceSettings();
+    settings.HdrAmount = float(sliderValue);  // the amount the run was asked for, which the slider may not show yet
+    return settings;
+}
 
 void MainScreenViewController::enhanceImageWithSliderValue(qint64 sliderValue, bool isChangedHDR) {
     if (isExtension()) qInfo().noquote() << "enhanceImageWithSliderValue !!";
@@ -33,17 +38,17 @@ void MainScreenViewController::startRequest(const RunRequest& request) {
 }
 
 void MainScreenViewController::startRun(qint64 sliderValue, bool isChangedHDR) {
-    const qint64 sigma = sliderValue / 10;
+    const slrmsr::HdrStepSwitches step = hdrStepOf(settingsForRun(sliderValue));
     if (state_.pixelsProcessRate == 0 || isExportingPhoto_)
-        state_.pixelsProcessRate = calculatePixelPerSecondProcessedwithSigmaLevel(
-            sigma, settings_->checkHDR()->isChecked(), settings_->checkColorEnhance()->isChecked(), settings_->checkACE()->isChecked());
+        state_.pixelsProcessRate = calculatePixelPerSecondProcessedwithSigmaLevel(step.sigma, step.hdr, step.colourCorrection,
+                                                                                  step.contrastEnhance);
     enhancingProcessStarted();
     setupAndShowProgressBarViewForCurrentImage();
     lastExportedImage_ = Image();
-    applyHDRAlgorithmWithSliderValue(sigma, isChangedHDR);
+    applyHDRAlgorithmWithSliderValue(step, isChangedHDR);
 }
 
-void MainScreenViewController::applyHDRAlgorithmWithSliderValue(qint64 sigma, bool isChangedHDR) {
+void MainScreenViewController::applyHDRAlgorithmWithSliderValue(const slrmsr::HdrStepSwitches& step, bool isChangedHDR) {
     if (lblNewImgProgressbar_) lblNewImgProgressbar_->setText(QStringLiteral("Applying HDR"));
     settingUpUIElementsForCurrentSelections();
     ++runsStarted_;
@@ -57,34 +62,27 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(qint64 sigma, bo
         isExportingPhoto_ = false;
         return;
     }
-    const bool hdr = settings_->checkHDR()->isChecked(), colour = settings_->checkColorEnhance()->isChecked(), ace = settings_->checkACE()->isChecked();
     const QString name = file ? file->fileName : QString();
     worker_.disconnect(this);
-    connect(&worker_, &QFutureWatcher<Image>::finished, this,
+    connect(&worker_, &QFutureWatcher<Result<Image>>::finished, this,
             [this, isChangedHDR, exportRun] { finishRun(worker_.result(), isChangedHDR, exportRun); });
-    worker_.setFuture(QtConcurrent::run([=, cache = imageAfterHdrAlgoApplied_] {
-        return isChangedHDR ? getHDROfImage(image, name, sigma, hdr, colour, ace) : cache;
+    worker_.setFuture(QtConcurrent::run([=, cache = imageAfterHdrAlgoApplied_]() -> Result<Image> {
+        if (isChangedHDR) return runHdrStep(image, name, step);
+        return cache;
     }));
 }
 
 // The finishing step, on this thread: the chain, then the completion.
-void MainScreenViewController::finishRun(const Image& hdrResult, bool isChangedHDR, bool exportRun) {
+void MainScreenViewController::finishRun(const Result<Image>& hdrResult, bool isChangedHDR, bool exportRun) {
     // The cache serves the preview: a full-size export result would make the
     // next adjustment run on the whole photo instead of the visible part.
-    if (isChangedHDR && !exportRun) imageAfterHdrAlgoApplied_ = hdrResult;
-    Image output;
-    QString failure;
-    if (hdrResult.isNull()) {
-        failure = QStringLiteral("The HDR step gave no picture.");
-    } else {
-        output = Utils::sharedUtils().customEnhanceImageWithPresetObject(hdrResult, QString(), QString(),
-                                                                         createPresetObjectFromSettingWithTitle(QString())->enhanceSettings());
-        if (output.isNull()) failure = QStringLiteral("The adjustments gave no picture.");
-    }
+    if (isChangedHDR && !exportRun) imageAfterHdrAlgoApplied_ = hdrResult ? *hdrResult : Image();
+    const Result<Image> output =
+        hdrResult ? renderChain(*hdrResult, createPresetObjectFromSettingWithTitle(QString())->enhanceSettings()) : hdrResult;
     setupViewForCustomEnhance(false);
-    if (!failure.isEmpty()) {
-        qWarning().noquote() << "Run failed:" << failure;
-        showAlertWithTitle(QStringLiteral("Can't process image"), failure);
+    if (!output) {
+        qWarning().noquote() << "Run failed:" << output.reason();
+        showAlertWithTitle(QStringLiteral("Can't process image"), QStringLiteral("\n ") + output.reason());
         imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_;  // the previous preview stays
         isExportingPhoto_ = false;
         if (exportRun) isExportingWithAddingNewImage_ = false;  // nothing was saved: the opened photo stays
@@ -92,9 +90,9 @@ void MainScreenViewController::finishRun(const Image& hdrResult, bool isChangedH
         return;
     }
     if (exportRun)
-        originalPhotoToExportEnhancingCompletedOutputImage(output);
+        originalPhotoToExportEnhancingCompletedOutputImage(*output);
     else
-        enhancingProcessCompletedWithOutputImage(output);
+        enhancingProcessCompletedWithOutputImage(*output);
 }
 
 void MainScreenViewController::enhancingProcessCompletedWithOutputImage(const Image& output) {

@@ -72,7 +72,7 @@ MainScreenViewController::MainScreenViewController(EditingState& state, UserDefa
 
 MainScreenViewController::~MainScreenViewController() {
     // A worker hands its last step to this thread: let it finish first.
-    for (QFutureWatcher<Image>* watcher : {&worker_, &composition_, &crop_})
+    for (QFutureWatcherBase* watcher : std::initializer_list<QFutureWatcherBase*>{&worker_, &composition_, &crop_})
         while (watcher->isRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     NotificationCenter::defaultCenter().removeObserver(this);
 }

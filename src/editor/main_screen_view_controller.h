@@ -10,8 +10,11 @@
 #include "editor/editing_state.h"
 #include "editor/run_progress.h"
 #include "editor/run_queue.h"
+#include "engine/hdr_step.h"
+#include "imaging/enhance_settings.h"
 #include "imaging/image.h"
 #include "imaging/image_file_service.h"
+#include "imaging/result.h"
 #include "model/action_history.h"
 #include "model/preset_library.h"
 
@@ -61,10 +64,9 @@ public:
     void startContentEditingWithInput(const QString& fullSizeImagePath);
     void performInitialViewSetup();
     void cancelContentEditing();
-    // The full-size render with the current settings, on this thread; no
-    // picture when the photo cannot be read or the engine fails.
-    Image enhanceOriginalImageWithSliderValue(qint64 sliderValue, bool isChangedHDR, bool isChangedCustomFilters);
-    Image applyHDRAlgorithmOnOriginalImageWithSliderValue(qint64 sigma, bool isChangedHDR, bool isChangedCustomFilters);
+    // The full-size render with the current settings, on this thread, or why
+    // there is none (the photo cannot be read, a step failed).
+    Result<Image> enhanceOriginalImageWithSliderValue(qint64 sliderValue);
     bool isExtension() const { return variant_ == Variant::Extension; }
     const QString& input() const { return input_; }
 
@@ -225,8 +227,10 @@ private:
     void startRequest(const RunRequest& request);
     void startRun(qint64 sliderValue, bool isChangedHDR);
     void runEnded();
-    void applyHDRAlgorithmWithSliderValue(qint64 sigma, bool isChangedHDR);
-    void finishRun(const Image& hdrResult, bool isChangedHDR, bool exportRun);
+    // The settings of the controls, with the HDR amount a run was asked for.
+    EnhanceSettings settingsForRun(qint64 sliderValue) const;
+    void applyHDRAlgorithmWithSliderValue(const slrmsr::HdrStepSwitches& step, bool isChangedHDR);
+    void finishRun(const Result<Image>& hdrResult, bool isChangedHDR, bool exportRun);
     void enhancingProcessStarted();
     void disableActionsInRunningMode();
     void enableActionsInDeafultMode();
@@ -287,7 +291,7 @@ private:
     int runsStarted_ = 0;
     QTimer timer_;
     RunQueue runs_;
-    QFutureWatcher<Image> worker_;
+    QFutureWatcher<Result<Image>> worker_;
     QFutureWatcher<Image> composition_;
     QFutureWatcher<Image> crop_;
 

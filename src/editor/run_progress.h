@@ -25,6 +25,3 @@ private:
     double estimate_ = 0.5;
     double counter_ = 0;
 };
-
-// Sigma handed to the engine for an HDR amount slider value.
-inline qint64 sigmaForAmount(float amount) { return qint64(amount) / 10; }

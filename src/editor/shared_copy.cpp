@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "editor/export_formats.h"
+#include "imaging/export_writer.h"
 #include "imaging/file_names.h"
 #include "imaging/image_file_service.h"
 #include "imaging/written_formats.h"

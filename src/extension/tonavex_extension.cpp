@@ -4,7 +4,7 @@
 #include <QWindow>
 #include <QtDebug>
 
-#include "editor/export_formats.h"
+#include "imaging/export_writer.h"
 #include "editor/main_screen_view_controller.h"
 #include "extension/adjustment_record.h"
 #include "imaging/image_file_service.h"
@@ -43,11 +43,11 @@ void TonavexExtension::finishContentEditingWithCompletionHandler(
     const std::function<void(const ContentEditingOutput&)>& completionHandler) {
     qInfo().noquote() << "finishContentEditingWithCompletionHandler";
     if (!completionHandler) return;
-    const Image rendered = editor()->enhanceOriginalImageWithSliderValue(qint64(editor()->currentSigmaValue()), true, true);
+    const Result<Image> rendered = editor()->enhanceOriginalImageWithSliderValue(qint64(editor()->currentSigmaValue()));
     ContentEditingOutput output{input_.renderedContentPath, AdjustmentRecord::forPath(input_.fullSizeImagePath), {}};
-    if (rendered.isNull()) {
-        output.error = QStringLiteral("The photo could not be processed.");
-    } else if (!writeUpright(output.renderedContentPath, ImageFileService::kUTTypeTIFF, rendered,
+    if (!rendered) {
+        output.error = QStringLiteral("The photo could not be processed: %1.").arg(rendered.reason());
+    } else if (!writeUpright(output.renderedContentPath, ImageFileService::kUTTypeTIFF, *rendered,
                              state_.selectedImageFile ? state_.selectedImageFile->metaInfoDict : ImageProperties(), 0.9)) {
         output.error = QStringLiteral("The result could not be written to %1.").arg(output.renderedContentPath);
     }

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QtDebug>
 #include <exception>
 
 #include "engine/hdr_step.h"
@@ -40,23 +39,31 @@ Image withAlphaOf(const Image& source, const Image& result) {
 
 }  // namespace
 
-Image getHDROfImage(const Image& image, const QString& fileName, qint64 sigma, bool isHdrOn, bool isColorCorrectionOn,
-                    bool isContrastEnhanceOn) {
-    const slrmsr::HdrStepSwitches switches{int(sigma), isHdrOn, isColorCorrectionOn, isContrastEnhanceOn};
-    if (!switches.runsEngine()) return image;
-    QTemporaryDir step(temporaryDirectory() + QStringLiteral("/step-XXXXXX"));
-    if (!step.isValid() || image.isNull()) return {};
+Result<Image> runHdrStep(const Image& image, const QString& fileName, const slrmsr::HdrStepSwitches& step) {
+    if (!step.runsEngine()) return image;
+    if (image.isNull()) return Failure{QStringLiteral("there is no picture for the HDR step")};
+    QTemporaryDir directory(temporaryDirectory() + QStringLiteral("/step-XXXXXX"));
+    if (!directory.isValid()) return Failure{QStringLiteral("the HDR step has no temporary folder (%1)").arg(directory.errorString())};
     const HdrStepFiles names = hdrStepFileNames(fileName);
-    const QString input = step.filePath(names.input), output = step.filePath(names.output);
+    const QString input = directory.filePath(names.input), output = directory.filePath(names.output);
     Utils::sharedUtils().saveImageInSelectedFormat(4, input, Utils::sharedUtils().getCgiImageRef(image));
     interruptionPoint("engine");
+    QString engineError;
     try {
-        slrmsr::runHdrEngine(QFile::encodeName(input).constData(), QFile::encodeName(output).constData(), switches);
+        slrmsr::runHdrEngine(QFile::encodeName(input).constData(), QFile::encodeName(output).constData(), step);
     } catch (const std::exception& error) {
-        qWarning().noquote() << "HDR step failed:" << error.what();
+        engineError = QString::fromLocal8Bit(error.what());
     }
     const Image result = ImageFileService::load(output);
     QFile::remove(input);
     QFile::remove(output);
-    return result.isNull() ? Image() : withAlphaOf(image, result);
+    if (!engineError.isEmpty()) return Failure{QStringLiteral("the HDR step failed (%1)").arg(engineError)};
+    if (result.isNull()) return Failure{QStringLiteral("the HDR step gave no picture")};
+    return withAlphaOf(image, result);
+}
+
+Image getHDROfImage(const Image& image, const QString& fileName, qint64 sigma, bool isHdrOn, bool isColorCorrectionOn,
+                    bool isContrastEnhanceOn) {
+    const Result<Image> result = runHdrStep(image, fileName, {int(sigma), isHdrOn, isColorCorrectionOn, isContrastEnhanceOn});
+    return result ? *result : Image();
 }

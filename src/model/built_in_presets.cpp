@@ -2,8 +2,7 @@
 
 #include <array>
 
-#include "imaging/hdr_of_image.h"
-#include "imaging/utils.h"
+#include "imaging/render_enhanced.h"
 
 namespace {
 
@@ -96,10 +95,6 @@ std::shared_ptr<HdrSettingObject> defaultHdrSetting() {
 
 Image renderPresetThumbnail(const HdrSettingObject& preset, const Image& imgThumbnail) {
     if (imgThumbnail.isNull()) return {};
-    const qint64 sigma = qint64(preset.HdrAmount().floatValue()) / 10;
-    const Image hdr = getHDROfImage(imgThumbnail, QStringLiteral("VexloPresetImage.png"), sigma,
-                                    preset.applyHDR().boolValue(), preset.applyColorCorrection().boolValue(),
-                                    preset.applyContrastCorrection().boolValue());
-    if (hdr.isNull()) return {};
-    return Utils::sharedUtils().customEnhanceImageWithPresetObject(hdr, QString(), QString(), preset.enhanceSettings());
+    const Result<Image> thumbnail = renderEnhanced(imgThumbnail, preset.enhanceSettings(), QStringLiteral("VexloPresetImage.png"));
+    return thumbnail ? *thumbnail : Image();
 }

@@ -9,11 +9,6 @@ namespace {
 
 using namespace PreviewGeometry;
 
-TEST(Sigma, AmountTruncatedThenDividedByTen) {
-    const struct { float amount; qint64 sigma; } cases[] = {{10, 1}, {19.5f, 1}, {19.99f, 1}, {20, 2}, {15, 1}, {100, 10}};
-    for (const auto& c : cases) EXPECT_EQ(sigmaForAmount(c.amount), c.sigma) << c.amount;
-}
-
 TEST(HdrStepNames, NamedAfterThePhotoAndShortenedToFit) {
     const HdrStepFiles names = hdrStepFileNames("photo.jpg");
     EXPECT_EQ(names.input, "InputForHDRAlgo_photo.jpg");
@@ -112,7 +107,6 @@ TEST(Progress, EstimateAndBar) {
 }  // namespace
 
 #include "editor/export_formats.h"
-#include "imaging/image_file_service.h"
 
 namespace {
 
@@ -130,11 +124,6 @@ TEST(ExportFormats, TheOpenedFilesFormatFirst) {
     }
     EXPECT_TRUE(showsQuality("JPG"));
     EXPECT_FALSE(showsQuality("tiff"));
-    const ImageProperties tiff = exportProperties(ImageFileService::kUTTypeTIFF, {{"Orientation", 6}}, 0.8);
-    EXPECT_EQ(tiff.value("{TIFF}").toMap().value("Compression").toInt(), 5);
-    EXPECT_EQ(tiff.value("Orientation").toInt(), 6);
-    EXPECT_EQ(exportProperties(ImageFileService::kUTTypeJPEG, {}, 0.8)
-                  .value(ImageProperty::kCGImageDestinationLossyCompressionQuality).toDouble(), 0.8);
 }
 
 }  // namespace

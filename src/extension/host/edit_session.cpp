@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
-#include "editor/export_formats.h"
+#include "imaging/export_writer.h"
 #include "extension/adjustment_record.h"
 #include "extension/host/edit_failure.h"
 #include "imaging/file_names.h"

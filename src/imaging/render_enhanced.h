@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "engine/hdr_step.h"
+#include "imaging/enhance_settings.h"
+#include "imaging/image.h"
+#include "imaging/result.h"
+
+// The HDR step's clip limit for an HDR amount as a settings record and the
+// editor's slider hold it: the amount truncated, then a tenth of it (15 gives 1).
+int hdrSigmaOf(float amount);
+// The HDR step a settings record asks for: its three switches and its amount.
+slrmsr::HdrStepSwitches hdrStepOf(const EnhanceSettings& settings);
+
+// The adjustment chain over the HDR step's result.
+Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& settings);
+// A picture enhanced as every program shows and writes it: the HDR step the
+// settings ask for, then the adjustment chain. `stepName` (the photo's file
+// name) names the step's temporary files. A caller that keeps the step's
+// result and re-runs only the chain calls the two halves itself.
+Result<Image> renderEnhanced(const Image& image, const EnhanceSettings& settings, const QString& stepName);
