@@ -166,8 +166,12 @@ void MainScreenViewController::textFieldInSettingViewUpdated(const QString& fiel
     if (!spec || QLatin1String(spec->field) != fieldName) return;
     ValueField* field = settings_->field(*spec);
     const float value = clampToSlider(*spec, field->text().replace(QLatin1Char(','), QLatin1Char('.')).toFloat());
+    const QString shown = formatted(spec->editFormat, value);
+    // A field also reports when it merely loses focus (as a run disables the
+    // panel): only a value that shows differently is a user's step.
+    if (formatted(spec->editFormat, settings_->slider(*spec)->value()) == shown) return;
+    field->setText(shown);
     settings_->slider(*spec)->setValue(value);
-    field->setText(formatted(spec->editFormat, value));
     if (isHdrAmount(*spec)) {
         sliderHDRAmountValueChanged(value);
         return;

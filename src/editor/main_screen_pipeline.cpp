@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
@@ -160,6 +161,8 @@ void MainScreenViewController::setControlsEnabled(bool enabled) {
 void MainScreenViewController::disableActionsInRunningMode() {
     isPreviewSizeChangingBeforeCallingAlgo_ = false;
     if (window()) window()->setProperty("tonavexResizable", false);
+    // Disabling moves the focus away; the field being stepped with the arrow keys gets it back after the run.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focusBeforeRun_ = focused;
     setControlsEnabled(false);
     for (QToolButton* b : {btnPreviousStep_, btnNextStep_, btnResetSteps_}) b->setEnabled(false);
 }
@@ -183,6 +186,8 @@ void MainScreenViewController::enableActionsAfterPreviewSetup() {
     btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(zoom_));
     btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(zoom_));
     controlsBack_ = true;
+    if (focusBeforeRun_ && focusBeforeRun_->isEnabled()) focusBeforeRun_->setFocus();
+    focusBeforeRun_ = nullptr;
     emit previewReady();
     // A crop in flight is the first half of a run; only a finished run lets the waiting request go.
     if (!isRunningAlgorithm_ && !crop_.isRunning()) runEnded();

@@ -166,7 +166,8 @@ public:
 
     // Read-outs for tests and benchmarks.
     bool isRunningAlgorithm() const { return isRunningAlgorithm_; }
-    bool isIdleWithPreview() const;
+    // Nothing runs, waits or settles, and a preview is shown (invokable, for a host's tests).
+    Q_INVOKABLE bool isIdleWithPreview() const;
     int flag_current_Preview_Style() const { return style_; }
     float currentZooomFactor() const { return zoom_; }
     float currentSigmaValue() const { return sigma_; }
@@ -287,6 +288,7 @@ private:
     bool shareWithoutLocation_ = false;  // the picker's "Without location" choice
     bool newImageProgressCompleted_ = true;
     bool controlsBack_ = true;  // the last run's preview is composed and the controls are enabled again
+    QPointer<QWidget> focusBeforeRun_;
     float sigma_ = 15.0f;
     int runsStarted_ = 0;
     QTimer timer_;

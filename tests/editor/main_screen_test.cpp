@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMenu>
@@ -249,6 +250,34 @@ private slots:
         QTest::keyClick(ed.findChild<QLineEdit*>("txtContrast"), Qt::Key_Left);
         QCOMPARE(ed.sliderValue("sliderContrast"), 0.0f);
         QVERIFY(waitIdle(ed));
+    }
+
+    // A typed value is one step, though the field reports again when the run
+    // disables the panel; two arrow presses in a row are two steps, the
+    // second reaching the field because its focus comes back after the run.
+    void aTypedValueOrAnArrowPressIsOneStepAndKeepsTheFocus() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        QTRY_VERIFY_WITH_TIMEOUT(!ed.findChild<QDialog*>() || !ed.findChild<QDialog*>()->isVisible(), 10000);
+        auto* contrast = ed.findChild<QLineEdit*>("txtContrast");
+        ed.activateWindow();
+        contrast->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), contrast);
+        const size_t steps = ed.history().arrayMonitoredActions().size();
+        contrast->selectAll();
+        QTest::keyClicks(contrast, "12");
+        QTest::keyClick(contrast, Qt::Key_Return);
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 1);
+        QCOMPARE(QApplication::focusWidget(), contrast);
+        for (const float expected : {22.0f, 32.0f}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QVERIFY(waitIdle(ed));
+            QCOMPARE(ed.sliderValue("sliderContrast"), expected);
+        }
+        QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 3);
+        QCOMPARE(QApplication::focusWidget(), contrast);
     }
 
     void groupResets() {

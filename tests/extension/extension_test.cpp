@@ -58,6 +58,16 @@ private:
         return QTest::qWaitFor([&] { return e.previews->count() >= count; }, 30000);
     }
 
+    // The editor shows a preview and nothing runs, waits or settles (a layout
+    // change after the first preview re-crops the visible part).
+    static bool waitIdle(Edit& e) {
+        return QTest::qWaitFor([&] {
+            bool idle = false;
+            QMetaObject::invokeMethod(e.controller->editorView(), "isIdleWithPreview", Q_RETURN_ARG(bool, idle));
+            return idle;
+        }, 30000);
+    }
+
     static ContentEditingOutput finish(Edit& e) {
         ContentEditingOutput result;
         bool called = false;
@@ -169,6 +179,7 @@ private slots:
     void finishingDuringAPreviewRunHandsOverTheFinalRender() {
         Edit e = startEdit();
         QVERIFY(waitPreview(e));
+        QVERIFY(waitIdle(e));
         auto* amount = e.controller->editorView()->findChild<QLineEdit*>(QStringLiteral("txtHdrAmount"));
         amount->setText(QStringLiteral("40"));
         emit amount->editingFinished();  // a preview run starts and is still running
