@@ -11,8 +11,18 @@ void MainScreenViewController::restoreHistoryStep(const std::optional<ActionMoni
     btnPreviousStep_->setEnabled(history_.buttons().undo);
     btnNextStep_->setEnabled(history_.buttons().redo);
     btnResetSteps_->setEnabled(history_.buttons().reset);
-    if (!step || isRunningAlgorithm_) return;
-    const std::shared_ptr<HdrSettingObject> apply = restoreStep(*step, presets_, *defaultHdrSetting_);
+    if (!step) return;
+    // Pressed during a run, the step is applied when the run ends, so that
+    // the controls, the settings and the history move together.
+    if (runs_.isRunning()) {
+        deferredStep_ = step;
+        return;
+    }
+    applyHistoryStep(*step);
+}
+
+void MainScreenViewController::applyHistoryStep(const ActionMonitorObject& step) {
+    const std::shared_ptr<HdrSettingObject> apply = restoreStep(step, presets_, *defaultHdrSetting_);
     updateUIForPresetMode();
     refreshPresetList();
     if (apply) changeSettingAccordingToPreset(*apply);

@@ -194,6 +194,8 @@ void MainScreenViewController::enableActionsAfterPreviewSetup() {
 }
 
 void MainScreenViewController::runEnded() {
+    // Its render joins the waiting request rather than starting a run of its own.
+    if (deferredStep_) applyHistoryStep(*std::exchange(deferredStep_, std::nullopt));
     if (const std::optional<RunRequest> next = runs_.ended())
         QTimer::singleShot(0, this, [this, request = *next] { startRequest(request); });
 }

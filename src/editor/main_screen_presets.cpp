@@ -141,12 +141,13 @@ QString MainScreenViewController::btnAddPresetOnPresetWinTapped(const QString& n
     if (const std::optional<QString> problem = presets_.nameProblem(name)) return *problem;
     if (!presets_.canAddUserPreset()) return PresetLibrary::kLimitExceededTitle;
     presets_.addUserPreset(createPresetObjectFromSettingWithTitle(name));
+    // The new preset holds the settings shown: it is selected and recorded as
+    // one step, with nothing to render again.
+    presets_.setFlag_Preset_Mode_With_Selected_Index(presets_.flag_current_Preset_Mode());
+    presets_.setSelectedPresetIndex(presets_.rowOfTitle(name));
+    if (state_.selectedImageFile) addActionToBeMonitored();
     updateUIForPresetMode();
     refreshPresetList();
-    const auto& shown = presets_.arrayCurrentModePresets();
-    const int last = int(shown.size()) - 1;
-    userPresetsUpdatedWithSettingObject(*shown[size_t(last)]);
-    QTimer::singleShot(0, this, [this, last] { selectPresetRow(last); });
     return PresetLibrary::kAdded;
 }
 

@@ -215,6 +215,7 @@ private:
     void updateUIForPresetMode();
     void userPresetsUpdatedWithSettingObject(const HdrSettingObject& preset);
     void restoreHistoryStep(const std::optional<ActionMonitorObject>& step);
+    void applyHistoryStep(const ActionMonitorObject& step);
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void connectSettingsPanel();
@@ -289,6 +290,7 @@ private:
     bool newImageProgressCompleted_ = true;
     bool controlsBack_ = true;  // the last run's preview is composed and the controls are enabled again
     QPointer<QWidget> focusBeforeRun_;
+    std::optional<ActionMonitorObject> deferredStep_;  // undo or redo pressed during a run
     float sigma_ = 15.0f;
     int runsStarted_ = 0;
     QTimer timer_;

@@ -406,6 +406,44 @@ private slots:
         QCOMPARE(ed.sliderValue("sliderExposure"), 0.0f);
     }
 
+    // Undo pressed while a run lasts moves the history, and the controls with
+    // it once the run ends: the current step and the sliders agree.
+    void undoDuringARunIsAppliedWhenItEnds() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        ed.setFieldText("txtExposure", "10");
+        ed.textFieldInSettingViewUpdated("txtExposure");
+        QVERIFY(waitIdle(ed));
+        ed.setFieldText("txtExposure", "20");
+        ed.textFieldInSettingViewUpdated("txtExposure");
+        QVERIFY(ed.isRunningAlgorithm());
+        ed.btnPrevStepTapped();
+        QVERIFY(waitIdle(ed));
+        const auto& steps = ed.history().arrayMonitoredActions();
+        QCOMPARE(steps.size(), size_t(3));
+        const float current = steps[size_t(ed.history().indexMonitoredActionShow())].presetSettingObj->exposureAmmount().floatValue();
+        QCOMPARE(current, 10.0f);
+        QCOMPARE(ed.sliderValue("sliderExposure"), 10.0f);
+        QCOMPARE(ed.fieldText("txtExposure"), QStringLiteral("10.00"));
+    }
+
+    // A preset added from the controls is selected and is one step of the history.
+    void anAddedPresetIsSelectedAndRecordedOnce() {
+        auto e = openEditor();
+        QVERIFY(waitIdle(*e->editor));
+        MainScreenViewController& ed = *e->editor;
+        const size_t steps = ed.history().arrayMonitoredActions().size();
+        QCOMPARE(ed.btnAddPresetOnPresetWinTapped("Evening"), PresetLibrary::kAdded);
+        QVERIFY(waitIdle(ed));
+        const PresetLibrary& library = ed.presetLibrary();
+        QCOMPARE(library.flag_current_Preset_Mode(), 1);
+        QCOMPARE(library.flag_Preset_Mode_With_Selected_Index(), 1);
+        QCOMPARE(library.arrayCurrentModePresets()[size_t(library.selectedPresetIndex())]->strPresetTitle(), QStringLiteral("Evening"));
+        QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 1);
+        QCOMPARE(ed.history().arrayMonitoredActions().back().presetSettingObj->strPresetTitle(), QStringLiteral("Evening"));
+    }
+
     void histogramHoldsOnePictureAndToggles() {
         auto e = openEditor();
         QVERIFY(waitIdle(*e->editor));
