@@ -23,19 +23,23 @@ EnhanceSettings MainScreenViewController::settingsForRun(qint64 sliderValue) con
 
 void MainScreenViewController::enhanceImageWithSliderValue(qint64 sliderValue, bool isChangedHDR) {
     if (isExtension()) qInfo().noquote() << "enhanceImageWithSliderValue !!";
-    if (isExportingPhoto_) {
-        // The export or share the user asked for starts now; preview requests wait for it.
-        if (isRunningAlgorithm_) return;
-        runs_.begin();
-    } else if (!runs_.submit({.viewport = false, .hdrChanged = isChangedHDR})) {
+    if (!isExportingPhoto_) {
+        runs_.settingsChanged(isChangedHDR);  // starts now, or after the run or the settling viewport
         return;
     }
+    // The export or share the user asked for starts now; preview requests wait for it.
+    if (isRunningAlgorithm_) return;
+    runs_.exportStarted();
     startRun(sliderValue, isChangedHDR);
 }
 
 void MainScreenViewController::startRequest(const RunRequest& request) {
-    if (request.viewport) startCrop();
-    else startRun(qint64(sigma_), request.hdrChanged);
+    if (!request.viewport) {
+        startRun(qint64(sigma_), request.hdrChanged);
+        return;
+    }
+    performHdrOperation();
+    startCrop();
 }
 
 void MainScreenViewController::startRun(qint64 sliderValue, bool isChangedHDR) {
@@ -193,38 +197,32 @@ void MainScreenViewController::enableActionsAfterPreviewSetup() {
     if (!isRunningAlgorithm_ && !crop_.isRunning()) runEnded();
 }
 
+// The next run starts from the event loop, not from inside the finished one's handlers.
 void MainScreenViewController::runEnded() {
-    // Its render joins the waiting request rather than starting a run of its own.
-    if (deferredStep_) applyHistoryStep(*std::exchange(deferredStep_, std::nullopt));
-    if (const std::optional<RunRequest> next = runs_.ended())
-        QTimer::singleShot(0, this, [this, request = *next] { startRequest(request); });
+    QTimer::singleShot(0, this, [this] {
+        if (isRunningAlgorithm_ || crop_.isRunning()) return;  // another ending already started the next
+        // Its render joins the waiting request rather than starting a run of its own.
+        if (deferredStep_) applyHistoryStep(*std::exchange(deferredStep_, std::nullopt));
+        runs_.runEnded();
+    });
 }
 
 void MainScreenViewController::settingUpUIElementsForCurrentSelections() {
     for (int style = 0; style < 3; ++style) modeButtons_[style]->setChecked(style == style_);
 }
 
-void MainScreenViewController::startTimerEventWithInterval(float seconds) {
-    timer_.stop();
-    timer_.start(int(seconds * 1000));
-    runs_.setSettling(true);
-}
+void MainScreenViewController::startTimerEventWithInterval(float seconds) { runs_.viewportMoving(int(seconds * 1000)); }
 
-void MainScreenViewController::stopTimerEvent() {
-    timer_.stop();
-    runs_.setSettling(false);
-}
+void MainScreenViewController::stopTimerEvent() { runs_.viewportSettled(); }
 
+// The viewport settled: it is laid out for the crop of its visible part.
 void MainScreenViewController::performHdrOperation() {
-    stopTimerEvent();
+    if (isResizingWindow_) windowDidEndLiveResize();
     isDraggedImagePreview_ = isClickedImagePreview_ = false;
     imgToBeFilter_ = inputOriginalImage_;
-    crop_.cancel();
-    QTimer::singleShot(0, this, [this] { cropVisiblePartofImageAndProcess(); });
 }
 
 bool MainScreenViewController::isIdleWithPreview() const {
     return !isRunningAlgorithm_ && controlsBack_ && !imgFilteredOriginal_.isNull() && !worker_.isRunning() &&
-           !composition_.isRunning() && !crop_.isRunning() && !timer_.isActive() && !resizeEnd_.isActive() &&
-           !runs_.isRunning() && !runs_.hasWaiting();
+           !composition_.isRunning() && !crop_.isRunning() && runs_.isIdle();
 }

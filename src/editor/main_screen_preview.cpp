@@ -168,8 +168,7 @@ void MainScreenViewController::splitViewPositionChanged(double position) {
 
 void MainScreenViewController::cropVisiblePartofImageAndProcess() {
     canvas_->setAcceptDrops(false);
-    if (!state_.selectedImageFile || !runs_.submit({.viewport = true, .hdrChanged = true})) return;
-    startCrop();
+    if (state_.selectedImageFile) runs_.viewportSettled();
 }
 
 // The crop and the render that follows it are one run, so the picture shown
@@ -217,7 +216,7 @@ void MainScreenViewController::setUpPreviewForEnhancedImage() {
 }
 
 void MainScreenViewController::mouseDown(QPointF point) {
-    if (isRunningAlgorithm_ || timer_.isActive()) return;
+    if (isRunningAlgorithm_ || runs_.isSettling()) return;
     if (!PreviewGeometry::isZoomedIn(rectPreviewPhoto_, containerSize())) return;
     lastDragLocation_ = point;
     if (!QRectF(QPointF(0, 0), containerSize()).contains(point)) return;
@@ -250,17 +249,12 @@ void MainScreenViewController::mouseUp() {
     canvas_->unsetCursor();
     if (isDraggedImagePreview_) {
         qInfo().noquote() << "Mouse Up After Drag";
-        stopTimerEvent();
         isDraggedImagePreview_ = isClickedImagePreview_ = false;
-        if (PreviewGeometry::isZoomedIn(rectPreviewPhoto_, containerSize())) {
-            imgToBeFilter_ = inputOriginalImage_;
-            QTimer::singleShot(0, this, [this] { cropVisiblePartofImageAndProcess(); });
-        }
+        cropVisiblePartofImageAndProcess();  // no need to wait out the drag's quiet moment
     } else if (isClickedImagePreview_) {
         qInfo().noquote() << "Mouse Up";
         imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_;
         isClickedImagePreview_ = false;
-        stopTimerEvent();
         enableActionsInDeafultMode();
     }
 }
@@ -268,15 +262,18 @@ void MainScreenViewController::mouseUp() {
 void MainScreenViewController::windowDidResize() {
     if (isExtension()) qInfo().noquote() << "windowDidResize !!";
     progressBar_->setGeometry(0, 0, canvas_->width(), 3);
-    if (inputOriginalImage_.isNull() || isRunningAlgorithm_) {
+    if (inputOriginalImage_.isNull()) {
         publishPicture();
         return;
     }
     isResizingWindow_ = true;
+    runs_.viewportMoving(300);  // the crop waits for the resize to end, and for a run in progress
+    if (isRunningAlgorithm_) {
+        publishPicture();
+        return;
+    }
     isPreviewSizeChangingBeforeCallingAlgo_ = true;
     zoomPreviewsWithCurrentZoomFactor();
-    runs_.setSettling(true);
-    resizeEnd_.start();
 }
 
 void MainScreenViewController::windowDidEndLiveResize() {
@@ -284,8 +281,7 @@ void MainScreenViewController::windowDidEndLiveResize() {
     if (inputOriginalImage_.isNull()) return;
     if (!isExtension()) qInfo().noquote() << "Window resized !!";
     isResizingWindow_ = false;
-    runs_.setSettling(false);
     isPreviewSizeChangingBeforeCallingAlgo_ = true;
+    zoomPreviewsWithCurrentZoomFactor();  // the window may have changed during a run
     scalePreviewToUpdatedSize();
-    cropVisiblePartofImageAndProcess();
 }

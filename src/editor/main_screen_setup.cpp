@@ -54,11 +54,7 @@ MainScreenViewController::MainScreenViewController(EditingState& state, UserDefa
       defaults_(defaults),
       variant_(variant),
       presets_(defaults, [this](const HdrSettingObject& preset) { return renderPresetThumbnail(preset, imgThumbnail_); }) {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &MainScreenViewController::performHdrOperation);
-    resizeEnd_.setSingleShot(true);
-    resizeEnd_.setInterval(300);
-    connect(&resizeEnd_, &QTimer::timeout, this, &MainScreenViewController::windowDidEndLiveResize);
+    connect(&runs_, &RunScheduler::startRequested, this, &MainScreenViewController::startRequest);
     connect(&progressTimer_, &QTimer::timeout, this, &MainScreenViewController::updateProgress);
     loadingTimer_.setInterval(100);
     connect(&loadingTimer_, &QTimer::timeout, this, &MainScreenViewController::updateNIProgress);

@@ -9,7 +9,7 @@
 
 #include "editor/editing_state.h"
 #include "editor/run_progress.h"
-#include "editor/run_queue.h"
+#include "editor/run_scheduler.h"
 #include "engine/hdr_step.h"
 #include "imaging/enhance_settings.h"
 #include "imaging/image.h"
@@ -293,8 +293,8 @@ private:
     std::optional<ActionMonitorObject> deferredStep_;  // undo or redo pressed during a run
     float sigma_ = 15.0f;
     int runsStarted_ = 0;
-    QTimer timer_;
-    RunQueue runs_;
+    TimerClock clock_;
+    RunScheduler runs_{clock_};
     QFutureWatcher<Result<Image>> worker_;
     QFutureWatcher<Image> composition_;
     QFutureWatcher<Image> crop_;
@@ -311,7 +311,6 @@ private:
     bool isClickedImagePreview_ = false;
     bool isResizingWindow_ = false;
     bool isPreviewSizeChangingBeforeCallingAlgo_ = false;
-    QTimer resizeEnd_;
 
     // Progress.
     RunProgress progress_;

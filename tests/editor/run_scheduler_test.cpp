@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <random>
+
+#include "editor/run_scheduler.h"
+
+namespace {
+
+// A clock the test advances by hand.
+class FakeClock : public RunClock {
+public:
+    void arm(int milliseconds, std::function<void()> fire) override {
+        due_ = now_ + milliseconds;
+        fire_ = std::move(fire);
+    }
+    void disarm() override { due_.reset(); }
+    bool isArmed() const override { return due_.has_value(); }
+    qint64 now() const { return now_; }
+    std::optional<qint64> due() const { return due_; }
+    // Moves to `time`, which must not pass the alarm.
+    void moveTo(qint64 time) { now_ = time; }
+    void fire() {
+        due_.reset();
+        fire_();
+    }
+
+private:
+    qint64 now_ = 0;
+    std::optional<qint64> due_;
+    std::function<void()> fire_;
+};
+
+// What the editor shows: a picture made from the part cropped and the settings read when the run started.
+struct Picture {
+    int viewport = -1, settings = -1;
+    bool operator==(const Picture&) const = default;
+};
+
+// An editor reduced to what scheduling needs: a viewport and settings that
+// change, and a renderer whose runs take a random while.
+class FakeEditor {
+public:
+    explicit FakeEditor(unsigned seed) : random_(seed), scheduler_(clock_) {
+        QObject::connect(&scheduler_, &RunScheduler::startRequested, [this](const RunRequest& r) { start(r); });
+        scheduler_.viewportSettled();  // the photo opens
+    }
+
+    void randomEvent() {
+        switch (pick(7)) {
+        case 0:  // zoom or wheel: waits for a quiet moment
+            ++viewport_;
+            scheduler_.viewportMoving(pick(2) ? 500 : 700);
+            break;
+        case 1:  // pan: each drag step moves the viewport again
+            ++viewport_;
+            scheduler_.viewportMoving(500);
+            break;
+        case 2:  // drag released or preview mode changed: the part is cropped at once
+            ++viewport_;
+            scheduler_.viewportSettled();
+            break;
+        case 3:  // the HDR amount, a preset, undo or redo: the HDR step runs again
+            ++settings_;
+            scheduler_.settingsChanged(true);
+            break;
+        case 4:  // an adjustment slider, a typed value, an arrow step
+        case 5:
+            ++settings_;
+            scheduler_.settingsChanged(false);
+            break;
+        case 6:  // an export: starts at once unless a run lasts, and leaves the preview alone
+            if (!running_) {
+                scheduler_.exportStarted();
+                running_ = Run{clock_.now() + pick(900), std::nullopt};
+            }
+            break;
+        }
+    }
+
+    // Lets time pass, ending runs and firing the clock in the order they fall due.
+    void wait(qint64 milliseconds) {
+        const qint64 until = clock_.now() + milliseconds;
+        for (;;) {
+            std::optional<qint64> next = clock_.due();
+            if (running_ && (!next || running_->ends < *next)) next = running_->ends;
+            if (!next || *next > until) break;
+            clock_.moveTo(*next);
+            if (running_ && running_->ends == *next) finish();
+            else clock_.fire();
+        }
+        clock_.moveTo(until);
+    }
+
+    bool settled() const { return scheduler_.isIdle() && !running_; }
+    Picture shown() const { return shown_; }
+    Picture expected() const { return {viewport_, settings_}; }
+    int runs() const { return runs_; }
+    bool overlapped() const { return overlapped_; }
+
+private:
+    struct Run {
+        qint64 ends;
+        std::optional<Picture> picture;  // none for an export
+    };
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+    void start(const RunRequest& request) {
+        overlapped_ |= running_.has_value();
+        ++runs_;
+        if (request.viewport) cropped_ = viewport_;
+        running_ = Run{clock_.now() + pick(1200), Picture{cropped_, settings_}};
+    }
+
+    void finish() {
+        const Run run = *std::exchange(running_, std::nullopt);
+        if (run.picture) shown_ = *run.picture;
+        scheduler_.runEnded();
+    }
+
+    std::mt19937 random_;
+    FakeClock clock_;
+    RunScheduler scheduler_;
+    int viewport_ = 0, settings_ = 0, cropped_ = -1, runs_ = 0;
+    std::optional<Run> running_;
+    Picture shown_;
+    bool overlapped_ = false;
+};
+
+// Random bursts of zooms, pans, mode changes, slider moves, typed values,
+// presets, undo, redo and exports, with random run durations: once they
+// stop, the picture shown is the one for the final settings at the final
+// viewport, no two runs ever overlapped, and no change cost a run of its own
+// while another waited.
+TEST(RunScheduler, TheFinalPictureBelongsToTheFinalSettingsAndViewport) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        FakeEditor editor(seed);
+        std::mt19937 gaps(seed * 7919u);
+        const int events = 5 + int(gaps() % 40);
+        editor.wait(0);
+        for (int i = 0; i < events; ++i) {
+            editor.randomEvent();
+            editor.wait(std::uniform_int_distribution<int>(0, 900)(gaps));
+        }
+        for (int i = 0; i < 100 && !editor.settled(); ++i) editor.wait(1000);
+        ASSERT_TRUE(editor.settled()) << "seed " << seed;
+        EXPECT_FALSE(editor.overlapped()) << "seed " << seed;
+        EXPECT_EQ(editor.shown(), editor.expected()) << "seed " << seed;
+        EXPECT_LE(editor.runs(), events + 1) << "seed " << seed;
+    }
+}
+
+}  // namespace
