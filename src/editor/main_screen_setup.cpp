@@ -48,11 +48,12 @@ void paintPanel(QWidget* panel, const QColor& colour) {
 }  // namespace
 
 MainScreenViewController::MainScreenViewController(EditingState& state, UserDefaults& defaults, QWidget* parent,
-                                                   Variant variant)
+                                                   Variant variant, RunClock* clock)
     : QWidget(parent),
       state_(state),
       defaults_(defaults),
       variant_(variant),
+      runs_(clock ? *clock : timerClock_),
       presets_(defaults, [this](const HdrSettingObject& preset) { return renderPresetThumbnail(preset, imgThumbnail_); }) {
     connect(&runs_, &RunScheduler::startRequested, this, &MainScreenViewController::startRequest);
     connect(&progressTimer_, &QTimer::timeout, this, &MainScreenViewController::updateProgress);

@@ -45,8 +45,10 @@ public:
     // buttons, and its set-up waits for the host (main_screen_extension.cpp).
     enum class Variant { Application, Extension };
 
+    // `clock` times the quiet moment a moved viewport waits for (tests give
+    // one they advance); a timer when none is given.
     MainScreenViewController(EditingState& state, UserDefaults& defaults, QWidget* parent = nullptr,
-                             Variant variant = Variant::Application);
+                             Variant variant = Variant::Application, RunClock* clock = nullptr);
     ~MainScreenViewController() override;
 
     // Intake.
@@ -293,8 +295,8 @@ private:
     std::optional<ActionMonitorObject> deferredStep_;  // undo or redo pressed during a run
     float sigma_ = 15.0f;
     int runsStarted_ = 0;
-    TimerClock clock_;
-    RunScheduler runs_{clock_};
+    TimerClock timerClock_;
+    RunScheduler runs_;
     QFutureWatcher<Result<Image>> worker_;
     QFutureWatcher<Image> composition_;
     QFutureWatcher<Image> crop_;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <opencv2/imgproc.hpp>
+#include <set>
 
 #include "editor/main_screen_view_controller.h"
 #include "editor/settings_panel.h"
@@ -22,6 +23,7 @@
 #include "model/preset_archive.h"
 #include "widgets/gradient_slider.h"
 #include "imaging/temporary_directory.h"
+#include "support/fake_clock.h"
 #include "support/image_files.h"
 #include "support/synthetic.h"
 
@@ -31,7 +33,16 @@ class MainScreenTest : public QObject {
     Q_OBJECT
 
 private:
+    // The clocks of the editors alive: waiting for an idle editor lets their quiet moments end at once.
+    static std::set<FakeClock*>& liveClocks() {
+        static std::set<FakeClock*> clocks;
+        return clocks;
+    }
+
     struct Editor {
+        Editor() { liveClocks().insert(&clock); }
+        ~Editor() { liveClocks().erase(&clock); }
+        FakeClock clock;
         QTemporaryDir dir;
         EditingState state;
         std::unique_ptr<UserDefaults> defaults;
@@ -44,7 +55,8 @@ private:
         auto e = std::make_unique<Editor>();
         e->defaults = std::make_unique<UserDefaults>(e->dir.filePath("Tonavex.cbor"));
         if (!userPresets.empty()) e->defaults->setValue(UserDefaults::kUserPresets, archivePresetList(userPresets));
-        e->editor = std::make_unique<MainScreenViewController>(e->state, *e->defaults);
+        e->editor = std::make_unique<MainScreenViewController>(e->state, *e->defaults, nullptr,
+                                                               MainScreenViewController::Variant::Application, &e->clock);
         e->editor->resize(1400, 900);
         e->editor->show();
         e->photo = e->dir.filePath(name);
@@ -62,6 +74,8 @@ private:
         clock.start();
         while (clock.elapsed() < ms) {
             QTest::qWait(20);
+            for (FakeClock* c : liveClocks())
+                if (c->isArmed()) c->fire();
             if (editor.isIdleWithPreview()) return true;
         }
         return false;
@@ -148,12 +162,12 @@ private slots:
         QVERIFY(waitIdle(*e->editor));
         const int runs = e->editor->runsStarted();
         e->editor->btnZoomInTapped();
-        QTest::qWait(300);
-        e->editor->btnZoomInTapped();
-        QTest::qWait(400);
+        e->clock.moveTo(e->clock.now() + 300);
+        e->editor->btnZoomInTapped();  // within the first one's quiet moment: it starts again
+        QCOMPARE(e->clock.due(), e->clock.now() + 500);
         QCOMPARE(e->editor->runsStarted(), runs);
+        e->clock.fire();
         QVERIFY(waitIdle(*e->editor));
-        QTest::qWait(800);
         QCOMPARE(e->editor->runsStarted(), runs + 1);
         QCOMPARE(e->editor->zoomText(), QStringLiteral("Zoom: 120 %"));
     }
@@ -164,10 +178,8 @@ private slots:
         const int runs = e->editor->runsStarted();
         e->editor->btnSingleSplitDualModeTapped(0);
         QVERIFY(waitIdle(*e->editor));
-        QTest::qWait(300);
         QCOMPARE(e->editor->runsStarted(), runs);
         e->editor->btnSingleSplitDualModeTapped(2);
-        QTest::qWait(300);
         QVERIFY(waitIdle(*e->editor));
         QCOMPARE(e->editor->runsStarted(), runs + 1);
         QCOMPARE(e->editor->flag_current_Preview_Style(), 2);
@@ -191,7 +203,6 @@ private slots:
         e->editor->setSplitDividerPercent(95);
         QVERIFY(qAbs(e->editor->lastSplitViewDividerPosPercent() - 95) < 0.5);
         e->editor->startTimerEventWithInterval(0.01f);
-        QTest::qWait(100);
         QVERIFY(waitIdle(*e->editor));
         QCOMPARE(e->editor->lastSplitViewDividerPosPercent(), 90.0f);
     }
@@ -337,8 +348,6 @@ private slots:
         QCOMPARE(ed.btnAddPresetOnPresetWinTapped("!~"), PresetLibrary::kOnlySpecialCharacters);
         QCOMPARE(ed.btnAddPresetOnPresetWinTapped("Mine"), PresetLibrary::kAdded);
         QVERIFY(waitIdle(ed));
-        QTest::qWait(50);
-        QVERIFY(waitIdle(ed));
         QCOMPARE(ed.btnAddPresetOnPresetWinTapped("mine"), PresetLibrary::kSameName);
         QCOMPARE(ed.presetLibrary().flag_current_Preset_Mode(), 1);
         QCOMPARE(ed.presetLibrary().selectedPresetIndex(), 0);
@@ -360,8 +369,6 @@ private slots:
         QVERIFY(waitIdle(*e->editor));
         MainScreenViewController& ed = *e->editor;
         QCOMPARE(ed.btnAddPresetOnPresetWinTapped("Hundredth"), PresetLibrary::kAdded);
-        QVERIFY(waitIdle(ed));
-        QTest::qWait(50);
         QVERIFY(waitIdle(ed));
         QCOMPARE(ed.presetLibrary().arrayUserHdrPresets().size(), size_t(100));
         ed.btnAddPresetTapped();

@@ -5,32 +5,9 @@
 #include <random>
 
 #include "editor/run_scheduler.h"
+#include "support/fake_clock.h"
 
 namespace {
-
-// A clock the test advances by hand.
-class FakeClock : public RunClock {
-public:
-    void arm(int milliseconds, std::function<void()> fire) override {
-        due_ = now_ + milliseconds;
-        fire_ = std::move(fire);
-    }
-    void disarm() override { due_.reset(); }
-    bool isArmed() const override { return due_.has_value(); }
-    qint64 now() const { return now_; }
-    std::optional<qint64> due() const { return due_; }
-    // Moves to `time`, which must not pass the alarm.
-    void moveTo(qint64 time) { now_ = time; }
-    void fire() {
-        due_.reset();
-        fire_();
-    }
-
-private:
-    qint64 now_ = 0;
-    std::optional<qint64> due_;
-    std::function<void()> fire_;
-};
 
 // What the editor shows: a picture made from the part cropped and the settings read when the run started.
 struct Picture {
@@ -80,10 +57,10 @@ public:
     }
 
     // Lets time pass, ending runs and firing the clock in the order they fall due.
-    void wait(qint64 milliseconds) {
-        const qint64 until = clock_.now() + milliseconds;
+    void wait(long long milliseconds) {
+        const long long until = clock_.now() + milliseconds;
         for (;;) {
-            std::optional<qint64> next = clock_.due();
+            std::optional<long long> next = clock_.due();
             if (running_ && (!next || running_->ends < *next)) next = running_->ends;
             if (!next || *next > until) break;
             clock_.moveTo(*next);
@@ -101,7 +78,7 @@ public:
 
 private:
     struct Run {
-        qint64 ends;
+        long long ends;
         std::optional<Picture> picture;  // none for an export
     };
 
