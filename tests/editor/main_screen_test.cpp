@@ -14,11 +14,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <opencv2/imgproc.hpp>
+#include <random>
 #include <set>
 
 #include "editor/main_screen_view_controller.h"
 #include "editor/settings_panel.h"
 #include "imaging/image_file_service.h"
+#include "imaging/render_enhanced.h"
 #include "model/built_in_presets.h"
 #include "model/preset_archive.h"
 #include "widgets/gradient_slider.h"
@@ -449,6 +451,47 @@ private slots:
         QCOMPARE(library.arrayCurrentModePresets()[size_t(library.selectedPresetIndex())]->strPresetTitle(), QStringLiteral("Evening"));
         QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 1);
         QCOMPARE(ed.history().arrayMonitoredActions().back().presetSettingObj->strPresetTitle(), QStringLiteral("Evening"));
+    }
+
+    // Random bursts of zooms, amounts, typed values, presets, undo and redo,
+    // with quiet moments ending at random, on real threads: once settled, the
+    // preview is exactly a fresh render of the part shown with the settings shown.
+    void randomBurstsEndOnAFreshRenderOfWhatIsShown() {
+        for (unsigned seed = 1; seed <= 5; ++seed) {
+            auto e = openEditorOn("small.png", fixtures::encoded(fixtures::gradientWithShadow(64, 96), ".png"));
+            MainScreenViewController& ed = *e->editor;
+            QVERIFY(waitIdle(ed));
+            std::mt19937 random(seed);
+            const auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+            for (int i = 0; i < 25; ++i) {
+                switch (pick(6)) {
+                case 0: pick(2) ? ed.btnZoomInTapped() : ed.btnZoomOutTapped(); break;
+                case 1: {
+                    const float amount = float(10 + pick(91));
+                    ed.settingsPanel()->slider(*sliderSpecNamed(QStringLiteral("sliderHDRAmount")))->setValue(amount);
+                    ed.sliderHDRAmountValueChanged(amount);
+                    break;
+                }
+                case 2:
+                    ed.setFieldText("txtExposure", QString::number(pick(201) - 100));
+                    ed.textFieldInSettingViewUpdated("txtExposure");
+                    break;
+                case 3: ed.selectPresetRow(pick(10)); break;
+                case 4: pick(2) ? ed.btnPrevStepTapped() : ed.btnNextStepTapped(); break;
+                case 5:
+                    if (e->clock.isArmed()) e->clock.fire();
+                    break;
+                }
+                QTest::qWait(pick(3) * 10);
+            }
+            QVERIFY(waitIdle(ed));
+            EnhanceSettings settings = ed.createPresetObjectFromSettingWithTitle(QString())->enhanceSettings();
+            settings.HdrAmount = ed.currentSigmaValue();
+            const Result<Image> fresh = renderEnhanced(ed.imgToBeFilter(), settings, QStringLiteral("fresh.png"));
+            QVERIFY(fresh);
+            QCOMPARE(ed.imgFilteredOriginal().pixelSize(), fresh->pixelSize());
+            QCOMPARE(cv::norm(ed.imgFilteredOriginal().pixels(), fresh->pixels(), cv::NORM_INF), 0.0);
+        }
     }
 
     void histogramHoldsOnePictureAndToggles() {
