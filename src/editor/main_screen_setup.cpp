@@ -362,6 +362,7 @@ void MainScreenViewController::setupAdjustParamView() {
 }
 
 void MainScreenViewController::addActionToBeMonitored() {
+    deferredStep_.reset();  // a step recorded after an undo waiting for its run supersedes that undo
     history_.addActionToBeMonitored(createPresetObjectFromSettingWithTitle(ActionHistory::stepTitle(presets_)), presets_);
     btnPreviousStep_->setEnabled(history_.buttons().undo);
     btnNextStep_->setEnabled(history_.buttons().redo);

@@ -455,7 +455,8 @@ private slots:
 
     // Random bursts of zooms, amounts, typed values, presets, undo and redo,
     // with quiet moments ending at random, on real threads: once settled, the
-    // preview is exactly a fresh render of the part shown with the settings shown.
+    // preview is exactly a fresh render of the part shown with the settings
+    // shown, and the controls agree with the history.
     void randomBurstsEndOnAFreshRenderOfWhatIsShown() {
         for (unsigned seed = 1; seed <= 5; ++seed) {
             auto e = openEditorOn("small.png", fixtures::encoded(fixtures::gradientWithShadow(64, 96), ".png"));
@@ -485,7 +486,13 @@ private slots:
                 QTest::qWait(pick(3) * 10);
             }
             QVERIFY(waitIdle(ed));
+            // The controls and the history's current step agree.
+            const auto& steps = ed.history().arrayMonitoredActions();
+            const EnhanceSettings current = steps[size_t(ed.history().indexMonitoredActionShow())].presetSettingObj->enhanceSettings();
             EnhanceSettings settings = ed.createPresetObjectFromSettingWithTitle(QString())->enhanceSettings();
+            for (const AdjustmentParameter& p : adjustmentParameters())
+                QVERIFY2((current.*p.setting).floatValue() == (settings.*p.setting).floatValue(),
+                         qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(QLatin1String(p.key))));
             settings.HdrAmount = ed.currentSigmaValue();
             const Result<Image> fresh = renderEnhanced(ed.imgToBeFilter(), settings, QStringLiteral("fresh.png"));
             QVERIFY(fresh);
