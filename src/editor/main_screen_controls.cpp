@@ -74,6 +74,9 @@ void MainScreenViewController::changeSettingAccordingToPreset(const HdrSettingOb
     settings_->checkACE()->setChecked(p.applyContrastCorrection.boolValue());
     for (int group = 0; group < kAdjustmentGroups; ++group) settings_->groupSwitch(group)->setChecked((p.*groupSwitch(group)).boolValue());
     for (const AdjustmentParameter& spec : sliderSpecs()) settings_->slider(spec)->setValue((p.*spec.setting).floatValue());
+    // The fields show the new values at once: a field left showing the old
+    // one would put it back when the run takes its focus.
+    setAllTextsForSliders();
     sigma_ = p.HdrAmount.floatValue();
     flag_color_filter_Mode_ = p.colorFilterMode.intValue();
     settings_->showColourPage(int(flag_color_filter_Mode_));

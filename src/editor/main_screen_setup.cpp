@@ -214,7 +214,7 @@ void MainScreenViewController::buildBottomBar() {
     for (const auto& s : shortcuts) {
         auto* shortcut = new QShortcut(s.keys, this);
         connect(shortcut, &QShortcut::activated, this, [this, action = s.action] {
-            if (!isRunningAlgorithm_ && state_.selectedImageFile) (this->*action)();
+            if (state_.selectedImageFile) (this->*action)();  // during a run it is applied when the run ends
         });
     }
     connect(btnZoomIn_, &QToolButton::clicked, this, &MainScreenViewController::btnZoomInTapped);

@@ -21,6 +21,14 @@ ValueField::ValueField(QWidget* parent) : QLineEdit(parent) {
                                  "color:rgb(210,206,202);selection-background-color:rgb(85,85,85)}"));
 }
 
+bool ValueField::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) return false;  // left to the window
+    }
+    return QLineEdit::event(event);
+}
+
 // Arrow keys step the value instead of moving the cursor.
 void ValueField::keyPressEvent(QKeyEvent* event) {
     if (arrowDirection(event->key())) {

@@ -5,7 +5,8 @@
 
 // The value beside a slider: a rounded field that takes decimal numbers only
 // and steps on the release of an arrow key (right and up count as up, left
-// and down as down); holding a key gives one step.
+// and down as down); holding a key gives one step. Undo and redo are the
+// editor's, not the field's text's, even while it has the focus.
 class ValueField : public QLineEdit {
     Q_OBJECT
 public:
@@ -15,6 +16,7 @@ signals:
     void arrowReleased(bool up);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 };

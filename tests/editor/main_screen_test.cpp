@@ -291,6 +291,11 @@ private slots:
         }
         QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 3);
         QCOMPARE(QApplication::focusWidget(), contrast);
+        // Undo from the field the focus stayed in is the editor's, not the field text's.
+        QTest::keyClick(contrast, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.sliderValue("sliderContrast"), 22.0f);
+        QCOMPARE(ed.fieldText("txtContrast"), QStringLiteral("22.00"));
     }
 
     void groupResets() {
