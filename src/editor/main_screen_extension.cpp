@@ -17,7 +17,7 @@ void MainScreenViewController::startContentEditingWithInput(const QString& fullS
 void MainScreenViewController::performInitialViewSetup() {
     qInfo().noquote() << "performInitialViewSetup";
     state_.arraySelectedImagesToProcess = {PhotoFile::initWithFileUrl(input_)};
-    style_ = 0;
+    viewport_.style = 0;
     updateSelectedImageToBeFilteredWithPath(state_.arraySelectedImagesToProcess.last().filePath);
 }
 

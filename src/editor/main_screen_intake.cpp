@@ -115,14 +115,14 @@ void MainScreenViewController::processNewAddedImageFromPath(const QString& path)
     btnPreviousStep_->setEnabled(false);
     btnNextStep_->setEnabled(false);
     btnResetSteps_->setEnabled(false);
-    style_ = PreviewGeometry::Dual;
+    viewport_.style = PreviewGeometry::Dual;
 
     inputOriginalImage_ = takeCheckedOrLoad(path);
     imgToBeFilter_ = inputOriginalImage_;
     imgThumbnail_ = Utils::sharedUtils().getScaleToCenterImageFormImage(imgToBeFilter_, QSizeF(250, 184));
     imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_ = imageAfterHdrAlgoApplied_ = lastExportedImage_ = Image();
 
-    zoom_ = 1.0f;
+    viewport_.zoom = 1.0f;
     sliderZoom_->setValue(100);
     history_.clear();
     sigma_ = 15.0f;

@@ -187,8 +187,8 @@ void MainScreenViewController::enableActionsAfterPreviewSetup() {
     btnPreviousStep_->setEnabled(history_.buttons().undo);
     btnNextStep_->setEnabled(history_.buttons().redo);
     btnResetSteps_->setEnabled(history_.buttons().reset);
-    btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(zoom_));
-    btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(zoom_));
+    btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(viewport_.zoom));
+    btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(viewport_.zoom));
     controlsBack_ = true;
     if (focusBeforeRun_ && focusBeforeRun_->isEnabled()) focusBeforeRun_->setFocus();
     focusBeforeRun_ = nullptr;
@@ -208,7 +208,7 @@ void MainScreenViewController::runEnded() {
 }
 
 void MainScreenViewController::settingUpUIElementsForCurrentSelections() {
-    for (int style = 0; style < 3; ++style) modeButtons_[style]->setChecked(style == style_);
+    for (int style = 0; style < 3; ++style) modeButtons_[style]->setChecked(style == viewport_.style);
 }
 
 void MainScreenViewController::startTimerEventWithInterval(float seconds) { runs_.viewportMoving(int(seconds * 1000)); }

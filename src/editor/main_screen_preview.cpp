@@ -30,34 +30,34 @@ QImage displayed(const Image& image) {
 double MainScreenViewController::devicePixelRatioOfPreview() const { return canvas_->devicePixelRatioF(); }
 
 QRect MainScreenViewController::previewAreaRect() const {
-    return PreviewGeometry::previewArea(canvas_->size(), 0, style_, kLabelBarHeight);
+    return PreviewGeometry::previewArea(canvas_->size(), 0, viewport_.style, kLabelBarHeight);
 }
 
 QSizeF MainScreenViewController::containerSize() const {
     const QRect area = previewAreaRect();
-    return style_ == PreviewGeometry::Dual ? QSizeF(area.width() / 2 - 1, area.height()) : QSizeF(area.size());
+    return viewport_.style == PreviewGeometry::Dual ? QSizeF(area.width() / 2 - 1, area.height()) : QSizeF(area.size());
 }
 
 QString MainScreenViewController::zoomText() const {
-    return QString::asprintf(isExtension() ? "%.0f %%" : "Zoom: %.0f %%", zoom_ * 100.0);
+    return QString::asprintf(isExtension() ? "%.0f %%" : "Zoom: %.0f %%", viewport_.zoom * 100.0);
 }
 bool MainScreenViewController::zoomInEnabled() const { return btnZoomIn_->isEnabled(); }
 bool MainScreenViewController::zoomOutEnabled() const { return btnZoomOut_->isEnabled(); }
 
 void MainScreenViewController::publishPicture() {
     PreviewPicture p;
-    p.style = style_;
+    p.style = viewport_.style;
     p.area = previewAreaRect();
     const QSizeF c = containerSize();
     p.container = QRectF(QPointF(0, 0), c);
     p.dualContainer = QRectF(p.area.width() / 2 + 1, 0, p.area.width() / 2, p.area.height());
     p.unprocessed = displayed(imgPreviewSizeScaled_);
-    p.imageFrame = rectPreviewPhoto_;
+    p.imageFrame = viewport_.frame;
     if (!shownEnhanced_.isNull() && !comparing_) p.enhanced = displayed(shownEnhanced_);
-    if (style_ == PreviewGeometry::Split && !strip_.isNull()) p.strip = displayed(strip_);
-    p.splitFrame = PreviewGeometry::splitFrame(scaledImageSize_, c);
+    if (viewport_.style == PreviewGeometry::Split && !strip_.isNull()) p.strip = displayed(strip_);
+    p.splitFrame = PreviewGeometry::splitFrame(viewport_.scaledSize, c);
     // A divider being dragged shows where it is; the 90 % cap applies when the view is laid out again.
-    const float percent = splitViewXPos_ > 0 && dividerPercent_ > 0 ? dividerPercent_ : PreviewGeometry::dividerPercent(dividerPercent_);
+    const float percent = viewport_.dividerPosition > 0 && viewport_.dividerPercent > 0 ? viewport_.dividerPercent : PreviewGeometry::dividerPercent(viewport_.dividerPercent);
     p.divider = p.splitFrame.width() * percent / 100;
     canvas_->setPicture(std::move(p));
 }
@@ -68,8 +68,8 @@ void MainScreenViewController::zoomPreviewsWithCurrentZoomFactor() {
     shownEnhanced_ = Image();
     imgToBeFilter_ = inputOriginalImage_;
     const QSizeF c = containerSize();
-    scaledImageSize_ = PreviewGeometry::scaledImageSize(inputOriginalImage_.size(), c, zoom_);
-    rectPreviewPhoto_ = PreviewGeometry::centredFrame(scaledImageSize_, c);
+    viewport_.scaledSize = PreviewGeometry::scaledImageSize(inputOriginalImage_.size(), c, viewport_.zoom);
+    viewport_.frame = PreviewGeometry::centredFrame(viewport_.scaledSize, c);
     publishPicture();
 }
 
@@ -79,14 +79,14 @@ void MainScreenViewController::scalePreviewToUpdatedSize() {
     const double dpr = devicePixelRatioOfPreview();
     Image source = inputOriginalImage_;
     imgPreviewSizeScaled_ =
-        Utils::sharedUtils().scaleImage(source, scaledImageSize_ * dpr).withSize(scaledImageSize_);
-    btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(zoom_));
-    btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(zoom_));
+        Utils::sharedUtils().scaleImage(source, viewport_.scaledSize * dpr).withSize(viewport_.scaledSize);
+    btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(viewport_.zoom));
+    btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(viewport_.zoom));
     publishPicture();
 }
 
 void MainScreenViewController::zoomChanged(float z, float debounce, bool moveSlider) {
-    zoom_ = z;
+    viewport_.zoom = z;
     txtZoomLevel_->setText(zoomText());
     if (moveSlider) sliderZoom_->setValue(int(std::lround(z * 100)));
     zoomPreviewsWithCurrentZoomFactor();
@@ -95,13 +95,13 @@ void MainScreenViewController::zoomChanged(float z, float debounce, bool moveSli
 }
 
 void MainScreenViewController::btnZoomInTapped() {
-    if (inputOriginalImage_.isNull() || isRunningAlgorithm_ || !(zoom_ < PreviewGeometry::kMaximumZoom)) return;
-    zoomChanged(PreviewGeometry::zoomedIn(zoom_), 0.5f, false);
+    if (inputOriginalImage_.isNull() || isRunningAlgorithm_ || !(viewport_.zoom < PreviewGeometry::kMaximumZoom)) return;
+    zoomChanged(PreviewGeometry::zoomedIn(viewport_.zoom), 0.5f, false);
 }
 
 void MainScreenViewController::btnZoomOutTapped() {
-    if (inputOriginalImage_.isNull() || isRunningAlgorithm_ || !(zoom_ > PreviewGeometry::kMinimumZoom)) return;
-    zoomChanged(PreviewGeometry::zoomedOut(zoom_), 0.5f, false);
+    if (inputOriginalImage_.isNull() || isRunningAlgorithm_ || !(viewport_.zoom > PreviewGeometry::kMinimumZoom)) return;
+    zoomChanged(PreviewGeometry::zoomedOut(viewport_.zoom), 0.5f, false);
 }
 
 void MainScreenViewController::sliderZoomAction(int value) {
@@ -111,27 +111,27 @@ void MainScreenViewController::sliderZoomAction(int value) {
 
 void MainScreenViewController::scrollWheel(double verticalDelta) {
     if (inputOriginalImage_.isNull() || isRunningAlgorithm_) return;
-    const float z = PreviewGeometry::wheelZoom(zoom_, verticalDelta);
+    const float z = PreviewGeometry::wheelZoom(viewport_.zoom, verticalDelta);
     canvas_->setCursor(Qt::OpenHandCursor);
-    if (z != zoom_) zoomChanged(z, 0.7f, true);
+    if (z != viewport_.zoom) zoomChanged(z, 0.7f, true);
 }
 
 void MainScreenViewController::btnSingleSplitDualModeTapped(int style) {
     if (isPreviewSizeChangingBeforeCallingAlgo_) {
-        modeButtons_[style]->setChecked(style == style_);
+        modeButtons_[style]->setChecked(style == viewport_.style);
         return;
     }
     for (int s = 0; s < 3; ++s) modeButtons_[s]->setChecked(s == style);
-    if (style != style_) configurePreviewForSelectedStyle(style);
+    if (style != viewport_.style) configurePreviewForSelectedStyle(style);
 }
 
 void MainScreenViewController::configurePreviewForSelectedStyle(int style) {
     if (inputOriginalImage_.isNull() || isRunningAlgorithm_) return;
     qInfo().noquote() << "Preview Style Changed !!";
     txtZoomLevel_->setVisible(true);
-    sliderZoom_->setValue(int(std::lround(zoom_ * 100)));
-    const bool dualChanges = (style == PreviewGeometry::Dual) != (style_ == PreviewGeometry::Dual);
-    style_ = style;
+    sliderZoom_->setValue(int(std::lround(viewport_.zoom * 100)));
+    const bool dualChanges = (style == PreviewGeometry::Dual) != (viewport_.style == PreviewGeometry::Dual);
+    viewport_.style = style;
     if (!dualChanges) {
         setUpPreviewForEnhancedImage();
         return;
@@ -142,24 +142,24 @@ void MainScreenViewController::configurePreviewForSelectedStyle(int style) {
 }
 
 void MainScreenViewController::configureMainVerticalSplitView() {
-    dividerPercent_ = PreviewGeometry::dividerPercent(dividerPercent_);
+    viewport_.dividerPercent = PreviewGeometry::dividerPercent(viewport_.dividerPercent);
     publishPicture();
 }
 
 void MainScreenViewController::setSplitDividerPercent(float percent) {
-    const QRectF split = PreviewGeometry::splitFrame(scaledImageSize_, containerSize());
+    const QRectF split = PreviewGeometry::splitFrame(viewport_.scaledSize, containerSize());
     splitViewPositionChanged(split.width() * percent / 100);
 }
 
 void MainScreenViewController::splitViewPositionChanged(double position) {
-    if (style_ == PreviewGeometry::Dual || position == splitViewXPos_ || isRunningAlgorithm_) return;
-    const QRectF split = PreviewGeometry::splitFrame(scaledImageSize_, containerSize());
+    if (viewport_.style == PreviewGeometry::Dual || position == viewport_.dividerPosition || isRunningAlgorithm_) return;
+    const QRectF split = PreviewGeometry::splitFrame(viewport_.scaledSize, containerSize());
     if (split.width() <= 2 * PreviewGeometry::kMinimumPaneWidth) return;
     position = std::clamp(position, PreviewGeometry::kMinimumPaneWidth, split.width() - PreviewGeometry::kMinimumPaneWidth);
     qInfo().noquote() << "splitViewPositionChanged !";
-    splitViewXPos_ = position;
-    dividerPercent_ = float(position * 100 / split.width());
-    if (style_ == PreviewGeometry::Split && !shownEnhanced_.isNull() && !isResizingWindow_) {
+    viewport_.dividerPosition = position;
+    viewport_.dividerPercent = float(position * 100 / split.width());
+    if (viewport_.style == PreviewGeometry::Split && !shownEnhanced_.isNull() && !isResizingWindow_) {
         const double s = PreviewGeometry::stripWidth(containerSize().width(), shownEnhanced_.size().width(), position);
         strip_ = Utils::sharedUtils().cropImage(imgToBeFilter_, QRectF(0, 0, s, imgToBeFilter_.size().height()));
     }
@@ -177,7 +177,7 @@ void MainScreenViewController::startCrop() {
     if (!state_.selectedImageFile) return;
     qInfo().noquote() << "Cropping Visible Part Of Preview Image & Process !!";
     imgFilteredOriginal_ = Image();
-    const QRectF part = PreviewGeometry::visiblePart(rectPreviewPhoto_, containerSize());
+    const QRectF part = PreviewGeometry::visiblePart(viewport_.frame, containerSize());
     const QString name = QStringLiteral("InputCroppedImg_") + QFileInfo(state_.selectedImageFile->fileName).completeBaseName();
     const QString path = temporaryDirectory() + QLatin1Char('/') + fittedFileName(name, QStringLiteral(".png")).name;
     crop_.disconnect(this);
@@ -198,8 +198,8 @@ void MainScreenViewController::startCrop() {
 void MainScreenViewController::setUpPreviewForEnhancedImage() {
     const Image enhanced = imgFilteredOriginal_, unprocessed = imgToBeFilter_;
     const double cw = containerSize().width();
-    const double d = PreviewGeometry::splitFrame(scaledImageSize_, containerSize()).width() *
-                     PreviewGeometry::dividerPercent(dividerPercent_) / 100;
+    const double d = PreviewGeometry::splitFrame(viewport_.scaledSize, containerSize()).width() *
+                     PreviewGeometry::dividerPercent(viewport_.dividerPercent) / 100;
     composition_.disconnect(this);
     connect(&composition_, &QFutureWatcher<Image>::finished, this, [this, enhanced, unprocessed] {
         // The result has the visible part's pixels; it is shown at that part's size.
@@ -217,7 +217,7 @@ void MainScreenViewController::setUpPreviewForEnhancedImage() {
 
 void MainScreenViewController::mouseDown(QPointF point) {
     if (isRunningAlgorithm_ || runs_.isSettling()) return;
-    if (!PreviewGeometry::isZoomedIn(rectPreviewPhoto_, containerSize())) return;
+    if (!PreviewGeometry::isZoomedIn(viewport_.frame, containerSize())) return;
     lastDragLocation_ = point;
     if (!QRectF(QPointF(0, 0), containerSize()).contains(point)) return;
     qInfo().noquote() << "Mouse Down";
@@ -229,11 +229,11 @@ void MainScreenViewController::mouseDown(QPointF point) {
 }
 
 void MainScreenViewController::mouseDragged(QPointF point) {
-    if (isRunningAlgorithm_ || !PreviewGeometry::isZoomedIn(rectPreviewPhoto_, containerSize())) return;
+    if (isRunningAlgorithm_ || !PreviewGeometry::isZoomedIn(viewport_.frame, containerSize())) return;
     if (!QRectF(QPointF(0, 0), containerSize()).contains(point)) return;
     qInfo().noquote() << "Mouse Dragged";
-    if (const auto moved = PreviewGeometry::panned(rectPreviewPhoto_, containerSize(), point - lastDragLocation_)) {
-        rectPreviewPhoto_ = *moved;
+    if (const auto moved = PreviewGeometry::panned(viewport_.frame, containerSize(), point - lastDragLocation_)) {
+        viewport_.frame = *moved;
         lastDragLocation_ = point;
         isDraggedImagePreview_ = isClickedImagePreview_ = true;
         imgFilteredOriginal_ = Image();

@@ -327,8 +327,8 @@ void MainScreenViewController::initialSetupView() {
         if (window() != this) window()->setWindowTitle(QStringLiteral("ABCCC"));
     }
     isRunningAlgorithm_ = false;
-    style_ = PreviewGeometry::Single;
-    zoom_ = 1.0f;
+    viewport_.style = PreviewGeometry::Single;
+    viewport_.zoom = 1.0f;
     txtZoomLevel_->setText(zoomText());
     sliderZoom_->setValue(100);
     btnZoomIn_->setEnabled(false);

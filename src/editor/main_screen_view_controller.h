@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "editor/editing_state.h"
+#include "editor/preview_geometry.h"
 #include "editor/run_progress.h"
 #include "editor/run_scheduler.h"
 #include "engine/hdr_step.h"
@@ -170,10 +171,10 @@ public:
     bool isRunningAlgorithm() const { return isRunningAlgorithm_; }
     // Nothing runs, waits or settles, and a preview is shown (invokable, for a host's tests).
     Q_INVOKABLE bool isIdleWithPreview() const;
-    int flag_current_Preview_Style() const { return style_; }
-    float currentZooomFactor() const { return zoom_; }
+    int flag_current_Preview_Style() const { return viewport_.style; }
+    float currentZooomFactor() const { return viewport_.zoom; }
     float currentSigmaValue() const { return sigma_; }
-    float lastSplitViewDividerPosPercent() const { return dividerPercent_; }
+    float lastSplitViewDividerPosPercent() const { return viewport_.dividerPercent; }
     const Image& imgFilteredOriginal() const { return imgFilteredOriginal_; }
     const Image& imgToBeFilter() const { return imgToBeFilter_; }
     const Image& inputOriginalImage() const { return inputOriginalImage_; }
@@ -302,12 +303,7 @@ private:
     QFutureWatcher<Image> crop_;
 
     // Preview state.
-    int style_ = 0;
-    float zoom_ = 1.0f;
-    QSizeF scaledImageSize_;
-    QRectF rectPreviewPhoto_;
-    float dividerPercent_ = 0;
-    double splitViewXPos_ = 0;
+    PreviewGeometry::Viewport viewport_;
     QPointF lastDragLocation_;
     bool isDraggedImagePreview_ = false;
     bool isClickedImagePreview_ = false;

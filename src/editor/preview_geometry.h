@@ -11,6 +11,17 @@ namespace PreviewGeometry {
 
 enum Style { Single = 0, Split = 1, Dual = 2 };
 
+// What the preview shows of the photo: the mode, the zoom, where the picture
+// is drawn (moved by panning) and the split divider.
+struct Viewport {
+    int style = Single;
+    float zoom = 1.0f;
+    QSizeF scaledSize;       // the picture's size at this zoom
+    QRectF frame;            // where it is drawn in its container
+    float dividerPercent = 0;
+    double dividerPosition = 0;  // while the divider is dragged, in points
+};
+
 constexpr float kMinimumZoom = 0.5f;
 constexpr float kMaximumZoom = 1.5f;
 constexpr double kMinimumPaneWidth = 10;
