@@ -66,7 +66,10 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(const slrmsr::Hd
     const QString name = file ? file->fileName : QString();
     worker_.disconnect(this);
     connect(&worker_, &QFutureWatcher<Result<Image>>::finished, this,
-            [this, isChangedHDR, exportRun] { finishRun(worker_.result(), isChangedHDR, exportRun); });
+            [this, isChangedHDR, exportRun, photo = photoGeneration_] {
+                if (photo != photoGeneration_) dropRunOfReplacedPhoto();
+                else finishRun(worker_.result(), isChangedHDR, exportRun);
+            });
     worker_.setFuture(QtConcurrent::run([=, cache = imageAfterHdrAlgoApplied_]() -> Result<Image> {
         if (isChangedHDR) return runHdrStep(image, name, step);
         return cache;

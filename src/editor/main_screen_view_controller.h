@@ -233,6 +233,8 @@ private:
     EnhanceSettings settingsForRun(qint64 sliderValue) const;
     void applyHDRAlgorithmWithSliderValue(const slrmsr::HdrStepSwitches& step, bool isChangedHDR);
     void finishRun(const Result<Image>& hdrResult, bool isChangedHDR, bool exportRun);
+    // Ends a run whose photo was replaced while it ran, showing and keeping nothing of it.
+    void dropRunOfReplacedPhoto();
     void enhancingProcessStarted();
     void disableActionsInRunningMode();
     void enableActionsInDeafultMode();
@@ -253,6 +255,7 @@ private:
 
     // Preview (main_screen_preview.cpp).
     void configurePreviewForSelectedStyle(int style);
+    void layOutPreviewInStyle(int style);
     QRect previewAreaRect() const;
     QSizeF containerSize() const;
     void zoomPreviewsWithCurrentZoomFactor();
@@ -293,6 +296,8 @@ private:
     std::optional<ActionMonitorObject> deferredStep_;  // undo or redo pressed during a run
     float sigma_ = 15.0f;
     int runsStarted_ = 0;
+    // Counts the photos opened: a run's result is used only while the photo it was started for is open.
+    quint64 photoGeneration_ = 0;
     QTimer timer_;
     RunQueue runs_;
     QFutureWatcher<Result<Image>> worker_;
