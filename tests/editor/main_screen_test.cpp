@@ -488,7 +488,7 @@ private slots:
         ed.exportToPath(e->dir.filePath("no/such/folder/x.png"), 0.9);
         auto* box = ed.findChild<QMessageBox*>();
         QVERIFY(box);
-        QCOMPARE(box->informativeText(), QStringLiteral("\n Access denied to destination folder"));
+        QCOMPARE(box->informativeText(), QStringLiteral("\n x.png could not be written: its folder does not exist."));
         QVERIFY(!ed.lastExportedImage().isNull());
         QFile::remove(e->photo);
         box->close();
