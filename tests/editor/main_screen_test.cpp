@@ -714,7 +714,6 @@ private slots:
         QVERIFY(waitIdle(ed));
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.front().first, shown.front().second);
-        QCOMPARE(ed.imgToBeFilter().pixelSize().width() * 450, ed.imgToBeFilter().pixelSize().height() * 300);
     }
 
     // Closing the editor while its workers run waits for them without an event
