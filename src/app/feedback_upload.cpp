@@ -26,7 +26,10 @@ void keep(const QByteArray& body) {
     const QString name = QStringLiteral("%1/%2-%3.xml")
                              .arg(folder, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmss")))
                              .arg(QRandomGenerator::global()->bounded(1000000));
-    if (writeWholeFile(name, body)) QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (const Result<Done> written = writeWholeFile(name, body); !written)
+        qWarning().noquote() << "The report could not be kept:" << written.reason();
+    else
+        QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include <opencv2/core/utility.hpp>
 
 #include "engine/hdr_step.h"
 #include "enhance_job.h"
 #include "imaging/file_names.h"
+#include "imaging/side_by_side.h"
 #include "model/built_in_presets.h"
 #include "model/settings_json.h"
 #include "number_option.h"
@@ -199,19 +199,13 @@ int runEnhanceCommand(const std::vector<std::string>& args) {
         cv::setNumThreads(1);
         slrmsr::prepareForParallelRuns();
     }
-    std::atomic<int> next = 0, failed = int(failures.size());
-    const auto work = [&] {
-        for (size_t i = size_t(next++); i < jobs.size(); i = size_t(next++)) {
-            const auto began = std::chrono::steady_clock::now();
-            const QString problem = runEnhanceJob(jobs[i]);
-            if (!problem.isEmpty()) ++failed;
-            report(jobs[i].input, problem, jobs[i].output, secondsSince(began));
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int w = 1; w < workers; ++w) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
+    std::atomic<int> failed = int(failures.size());
+    forEachSideBySide(jobs.size(), workers, [&](size_t i) {
+        const auto began = std::chrono::steady_clock::now();
+        const QString problem = runEnhanceJob(jobs[i]);
+        if (!problem.isEmpty()) ++failed;
+        report(jobs[i].input, problem, jobs[i].output, secondsSince(began));
+    });
     std::printf("%d %s: %d enhanced, %d failed, %.1f s\n", total, total == 1 ? "file" : "files", total - failed.load(),
                 failed.load(), secondsSince(start));
     return failed > 0 ? 1 : 0;

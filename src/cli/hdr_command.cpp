@@ -102,9 +102,10 @@ int runHdrCommand(const std::vector<std::string>& args) {
     if (!result) return fileError(o.input, result.reason());
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
     // Upright, as the step's result is; a TIFF compressed as every TIFF written.
-    if (!ImageFileService::writeRaster(o.output, (*format)->typeIdentifier, Utils::sharedUtils().getCgiImageRef(*result),
-                                       exportProperties((*format)->typeIdentifier, {}, ImageFileService::kDefaultJpegQuality)))
-        return fileError(o.output, QStringLiteral("cannot be written (a write-protected file, or no room or permission in its folder)"));
+    const Result<Done> written =
+        ImageFileService::writeRaster(o.output, (*format)->typeIdentifier, Utils::sharedUtils().getCgiImageRef(*result),
+                                      exportProperties((*format)->typeIdentifier, {}, ImageFileService::kDefaultJpegQuality));
+    if (!written) return fileError(o.output, QStringLiteral("cannot be written: ") + written.reason());
     std::cout << "hdr: " << o.input.toStdString() << " -> " << o.output.toStdString() << " in " << took.count() << " ms\n";
     return 0;
 }

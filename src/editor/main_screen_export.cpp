@@ -168,11 +168,13 @@ bool MainScreenViewController::saveEnhancedImageInDirectoryPath(const QString& p
         qInfo().noquote() << QString::asprintf("Image orentation : %d", file.metaInfoDict.value(ImageProperty::kOrientation).toInt());
     const WrittenFormat* format = writtenFormatNamed(key);
     // Success is what the writer reports: an earlier file at the path proves nothing.
-    lastSaveFailed_ = !(format && writeLikeOpened(path, format->typeIdentifier, result, file.metaInfoDict, exportQuality_));
+    const Result<Done> written = format ? writeLikeOpened(path, format->typeIdentifier, result, file.metaInfoDict, exportQuality_)
+                                        : Result<Done>(Failure{QStringLiteral("%1 is not a format that can be written").arg(key)});
+    lastSaveFailed_ = !written;
     if (lastSaveFailed_) {
         // The edits were not saved: the opened photo stays and the waiting one is given up.
         isExportingWithAddingNewImage_ = false;
-        showAlertWithTitle(kCantSave, QStringLiteral("\n Access denied to destination folder"));
+        showAlertWithTitle(kCantSave, QStringLiteral("\n %1 could not be written: %2.").arg(QFileInfo(path).fileName(), written.reason()));
         return false;
     }
     showProgressBarCompleted();

@@ -105,6 +105,7 @@ void MainScreenViewController::refuseToOpen(const QString& reason) {
 }
 
 void MainScreenViewController::processNewAddedImageFromPath(const QString& path) {
+    ++photoGeneration_;
     state_.selectedImageFile.reset();
     if (lblNewImgProgressbar_) lblNewImgProgressbar_->setText(QStringLiteral("Loading Image"));
     if (state_.selectedImageFileToProccessing) QFile::remove(state_.selectedImageFileToProccessing->filePath);
@@ -134,8 +135,16 @@ void MainScreenViewController::processNewAddedImageFromPath(const QString& path)
     updateUIForPresetMode();
     refreshPresetList();
     setupViewForCustomEnhance(true);
-    configurePreviewForSelectedStyle(PreviewGeometry::Split);
+    // Also while a run of the previous photo ends: its result is dropped, and
+    // this photo's first render waits for it to end.
+    layOutPreviewInStyle(PreviewGeometry::Split);
     addActionToBeMonitored();
+}
+
+void MainScreenViewController::dropRunOfReplacedPhoto() {
+    if (isExportingPhoto_) qWarning().noquote() << "The export was dropped: another photo was opened while it ran";
+    isExportingPhoto_ = false;
+    enableActionsInDeafultMode();
 }
 
 void MainScreenViewController::setImageInfoAtBottm() {

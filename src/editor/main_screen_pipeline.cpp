@@ -61,8 +61,12 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(const slrmsr::Hd
     const std::optional<PhotoFile>& file = exportRun ? state_.selectedImageFile : state_.selectedImageFileToProccessing;
     // Only the HDR step reads the file; a run that reuses the HDR cache skips loading it.
     const bool reuse = !isChangedHDR && !imageAfterHdrAlgoApplied_.isNull();
-    const Image image = file && !reuse ? ImageFileService::load(file->filePath) : Image();
-    if (!reuse && image.isNull()) {
+    const Result<Image> image = file && !reuse ? ImageFileService::read(file->filePath) : Result<Image>(Image());
+    if (!image) {  // the alert says why, where a run that quietly did nothing said nothing
+        finishRun(Failure{QStringLiteral("the picture to process %1").arg(image.reason())}, isChangedHDR, exportRun);
+        return;
+    }
+    if (!reuse && image->isNull()) {
         QTimer::singleShot(100, this, [this] { enableActionsInDeafultMode(); });
         isExportingPhoto_ = false;
         return;
@@ -70,9 +74,12 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(const slrmsr::Hd
     const QString name = file ? file->fileName : QString();
     worker_.disconnect(this);
     connect(&worker_, &QFutureWatcher<Result<Image>>::finished, this,
-            [this, isChangedHDR, exportRun] { finishRun(worker_.result(), isChangedHDR, exportRun); });
+            [this, isChangedHDR, exportRun, photo = photoGeneration_] {
+                if (photo != photoGeneration_) dropRunOfReplacedPhoto();
+                else finishRun(worker_.result(), isChangedHDR, exportRun);
+            });
     worker_.setFuture(QtConcurrent::run([=, cache = imageAfterHdrAlgoApplied_]() -> Result<Image> {
-        if (isChangedHDR) return runHdrStep(image, name, step);
+        if (isChangedHDR) return runHdrStep(*image, name, step);
         return cache;
     }));
 }

@@ -172,7 +172,9 @@ void MainScreenViewController::importUserPresetsFromFile(const QString& path) {
 }
 
 bool MainScreenViewController::exportUserPresetsToFile(const QString& path) {
-    const bool written = writePresetListFile(path, presets_.arrayUserHdrPresets());
-    if (!written) showAlertWithTitle(QStringLiteral("Can't export presets"), QStringLiteral("The file could not be written."));
-    return written;
+    const Result<Done> written = writePresetListFile(path, presets_.arrayUserHdrPresets());
+    if (!written)
+        showAlertWithTitle(QStringLiteral("Can't export presets"),
+                           QStringLiteral("The file could not be written: %1.").arg(written.reason()));
+    return bool(written);
 }

@@ -126,7 +126,11 @@ void MainScreenViewController::btnSingleSplitDualModeTapped(int style) {
 }
 
 void MainScreenViewController::configurePreviewForSelectedStyle(int style) {
-    if (inputOriginalImage_.isNull() || isRunningAlgorithm_) return;
+    if (!isRunningAlgorithm_) layOutPreviewInStyle(style);
+}
+
+void MainScreenViewController::layOutPreviewInStyle(int style) {
+    if (inputOriginalImage_.isNull()) return;
     qInfo().noquote() << "Preview Style Changed !!";
     txtZoomLevel_->setVisible(true);
     sliderZoom_->setValue(int(std::lround(viewport_.zoom * 100)));
@@ -181,11 +185,15 @@ void MainScreenViewController::startCrop() {
     const QString name = QStringLiteral("InputCroppedImg_") + QFileInfo(state_.selectedImageFile->fileName).completeBaseName();
     const QString path = temporaryDirectory() + QLatin1Char('/') + fittedFileName(name, QStringLiteral(".png")).name;
     crop_.disconnect(this);
-    connect(&crop_, &QFutureWatcher<Image>::finished, this, [this, path] {
-        imgToBeFilter_ = crop_.result();
-        state_.selectedImageFileToProccessing = PhotoFile::initWithFileUrl(path);
-        seletedPhotoToBeFilteredIsChanged();
-        configureMainVerticalSplitView();
+    connect(&crop_, &QFutureWatcher<Image>::finished, this, [this, path, photo = photoGeneration_] {
+        if (photo == photoGeneration_) {
+            imgToBeFilter_ = crop_.result();
+            state_.selectedImageFileToProccessing = PhotoFile::initWithFileUrl(path);
+            seletedPhotoToBeFilteredIsChanged();
+            configureMainVerticalSplitView();
+        } else {
+            QFile::remove(path);  // a part of the photo replaced meanwhile
+        }
         if (!isRunningAlgorithm_) runEnded();  // the crop gave nothing to render
     });
     crop_.setFuture(QtConcurrent::run([copy = imgPreviewSizeScaled_, part, path] {
@@ -201,11 +209,13 @@ void MainScreenViewController::setUpPreviewForEnhancedImage() {
     const double d = PreviewGeometry::splitFrame(viewport_.scaledSize, containerSize()).width() *
                      PreviewGeometry::dividerPercent(viewport_.dividerPercent) / 100;
     composition_.disconnect(this);
-    connect(&composition_, &QFutureWatcher<Image>::finished, this, [this, enhanced, unprocessed] {
-        // The result has the visible part's pixels; it is shown at that part's size.
-        shownEnhanced_ = enhanced.pixelSize() == unprocessed.pixelSize() ? enhanced.withSize(unprocessed.size()) : enhanced;
-        strip_ = composition_.result();
-        publishPicture();
+    connect(&composition_, &QFutureWatcher<Image>::finished, this, [this, enhanced, unprocessed, photo = photoGeneration_] {
+        if (photo == photoGeneration_) {
+            // The result has the visible part's pixels; it is shown at that part's size.
+            shownEnhanced_ = enhanced.pixelSize() == unprocessed.pixelSize() ? enhanced.withSize(unprocessed.size()) : enhanced;
+            strip_ = composition_.result();
+            publishPicture();
+        }
         enableActionsAfterPreviewSetup();
     });
     composition_.setFuture(QtConcurrent::run([=] {

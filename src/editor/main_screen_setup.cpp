@@ -1,7 +1,6 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QShortcut>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,9 +67,12 @@ MainScreenViewController::MainScreenViewController(EditingState& state, UserDefa
 }
 
 MainScreenViewController::~MainScreenViewController() {
-    // A worker hands its last step to this thread: let it finish first.
-    for (QFutureWatcherBase* watcher : std::initializer_list<QFutureWatcherBase*>{&worker_, &composition_, &crop_})
-        while (watcher->isRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The workers need nothing from this thread, so waiting for them spins no
+    // event loop; their finishing steps, which use this object, are cut off first.
+    for (QFutureWatcherBase* watcher : std::initializer_list<QFutureWatcherBase*>{&worker_, &composition_, &crop_}) {
+        watcher->disconnect(this);
+        watcher->waitForFinished();
+    }
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 

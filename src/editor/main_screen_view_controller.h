@@ -236,6 +236,8 @@ private:
     EnhanceSettings settingsForRun(qint64 sliderValue) const;
     void applyHDRAlgorithmWithSliderValue(const slrmsr::HdrStepSwitches& step, bool isChangedHDR);
     void finishRun(const Result<Image>& hdrResult, bool isChangedHDR, bool exportRun);
+    // Ends a run whose photo was replaced while it ran, showing and keeping nothing of it.
+    void dropRunOfReplacedPhoto();
     void enhancingProcessStarted();
     void disableActionsInRunningMode();
     void enableActionsInDeafultMode();
@@ -256,6 +258,7 @@ private:
 
     // Preview (main_screen_preview.cpp).
     void configurePreviewForSelectedStyle(int style);
+    void layOutPreviewInStyle(int style);
     QRect previewAreaRect() const;
     QSizeF containerSize() const;
     void zoomPreviewsWithCurrentZoomFactor();
@@ -296,6 +299,8 @@ private:
     std::optional<ActionMonitorObject> deferredStep_;  // undo or redo pressed during a run
     float sigma_ = 15.0f;
     int runsStarted_ = 0;
+    // Counts the photos opened: a run's result is used only while the photo it was started for is open.
+    quint64 photoGeneration_ = 0;
     TimerClock timerClock_;
     RunScheduler runs_;
     QFutureWatcher<Result<Image>> worker_;

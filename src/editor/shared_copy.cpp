@@ -39,8 +39,8 @@ Result<QString> writeSharedCopy(const Image& upright, const ShareRequest& reques
                                         QLatin1Char('.') + suffix).name;
     const QString path = QDir(folder).filePath(name);
     const ImageProperties properties = request.withoutLocation ? withoutLocation(request.opened) : request.opened;
-    if (!writeUpright(path, format->typeIdentifier, upright, properties, ImageFileService::kDefaultJpegQuality))
-        return Failure{QStringLiteral("the copy could not be written to %1").arg(folder)};
+    const Result<Done> written = writeUpright(path, format->typeIdentifier, upright, properties, ImageFileService::kDefaultJpegQuality);
+    if (!written) return Failure{QStringLiteral("the copy could not be written to %1: %2").arg(folder, written.reason())};
     return path;
 }
 

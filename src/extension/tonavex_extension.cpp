@@ -47,9 +47,11 @@ void TonavexExtension::finishContentEditingWithCompletionHandler(
     ContentEditingOutput output{input_.renderedContentPath, AdjustmentRecord::forPath(input_.fullSizeImagePath), {}};
     if (!rendered) {
         output.error = QStringLiteral("The photo could not be processed: %1.").arg(rendered.reason());
-    } else if (!writeUpright(output.renderedContentPath, ImageFileService::kUTTypeTIFF, *rendered,
-                             state_.selectedImageFile ? state_.selectedImageFile->metaInfoDict : ImageProperties(), 0.9)) {
-        output.error = QStringLiteral("The result could not be written to %1.").arg(output.renderedContentPath);
+    } else if (const Result<Done> written =
+                   writeUpright(output.renderedContentPath, ImageFileService::kUTTypeTIFF, *rendered,
+                                state_.selectedImageFile ? state_.selectedImageFile->metaInfoDict : ImageProperties(), 0.9);
+               !written) {
+        output.error = QStringLiteral("The result could not be written to %1: %2.").arg(output.renderedContentPath, written.reason());
     }
     QStringList windows;
     for (const QWindow* w : QGuiApplication::topLevelWindows())

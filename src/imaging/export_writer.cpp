@@ -40,16 +40,16 @@ ImageProperties uprightProperties(ImageProperties properties) {
 
 }  // namespace
 
-bool writeUpright(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
-                  double jpegQuality) {
+Result<Done> writeUpright(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
+                          double jpegQuality) {
     return ImageFileService::writeRaster(path, type, Utils::sharedUtils().getCgiImageRef(upright),
                                          exportProperties(type, uprightProperties(opened), jpegQuality));
 }
 
-bool writeLikeOpened(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
-                     double jpegQuality) {
+Result<Done> writeLikeOpened(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
+                             double jpegQuality) {
     const WrittenFormat* format = writtenFormatOfType(type);
-    if (!format) return false;
+    if (!format) return Failure{QStringLiteral("%1 is not a type that can be written").arg(type)};
     if (!format->keepsOrientation) return writeUpright(path, type, upright, opened, jpegQuality);
     const int orientation = opened.value(ImageProperty::kOrientation).toInt();
     const Raster stored = ImageOrientation::RotateWithEXIF(Utils::sharedUtils().getCgiImageRef(upright), orientation);

@@ -4,6 +4,7 @@
 
 #include "imaging/image.h"
 #include "imaging/image_properties.h"
+#include "imaging/result.h"
 
 // How an enhanced picture made from an opened file is written: by the
 // editor's export and sharing, the CLI and the extension's host alike.
@@ -14,9 +15,9 @@ ImageProperties exportProperties(const QString& type, const ImageProperties& ope
 // turned back by its orientation, with its properties and the type's options,
 // where readers honour the orientation (JPEG, TIFF); elsewhere upright, with
 // orientation 1 wherever the properties hold one.
-bool writeLikeOpened(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
-                     double jpegQuality);
+Result<Done> writeLikeOpened(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
+                             double jpegQuality);
 // Writes it upright in any type, with the opened file's properties and
 // orientation 1: what a host that asked for a rendered result expects.
-bool writeUpright(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
-                  double jpegQuality);
+Result<Done> writeUpright(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
+                          double jpegQuality);

@@ -55,11 +55,11 @@ bool isImageFile(const QString& path);
 // compression quality (0.0 to 1.0), the TIFF compression in the TIFF group
 // (5 is LZW, anything else writes uncompressed), the PNG compression level;
 // the metadata groups, the orientation and the ICC profile are written into
-// every type that can hold them. False when nothing was written.
+// every type that can hold them. When nothing was written, the reason.
 // A Synced file is on disk before it replaces the destination; a Temporary
 // one, which lives for one step, skips waiting for the disk.
 enum class Durability { Synced, Temporary };
-bool writeRaster(const QString& path, const QString& typeIdentifier, const Raster& raster,
-                 const ImageProperties& properties, Durability durability = Durability::Synced);
+Result<Done> writeRaster(const QString& path, const QString& typeIdentifier, const Raster& raster,
+                         const ImageProperties& properties, Durability durability = Durability::Synced);
 
 }  // namespace ImageFileService

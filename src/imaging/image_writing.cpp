@@ -162,14 +162,16 @@ bool saveTemporary(const QString& path, const QByteArray& bytes) {
 
 namespace ImageFileService {
 
-bool writeRaster(const QString& path, const QString& typeIdentifier, const Raster& raster,
-                 const ImageProperties& properties, Durability durability) {
-    if (raster.empty() || raster.type() != CV_8UC4) return false;
+Result<Done> writeRaster(const QString& path, const QString& typeIdentifier, const Raster& raster,
+                         const ImageProperties& properties, Durability durability) {
+    if (raster.empty() || raster.type() != CV_8UC4) return Failure{QStringLiteral("there is no picture to write")};
     QByteArray bytes = encode(typeIdentifier, raster, properties);
-    if (bytes.isEmpty()) return false;
+    if (bytes.isEmpty()) return Failure{QStringLiteral("the picture could not be encoded as %1").arg(typeIdentifier)};
     if (holdsMetadata(typeIdentifier) && carriesMetadata(properties))
         bytes = withMetadata(bytes, properties, QSize(raster.cols, raster.rows));
-    return durability == Durability::Synced ? writeWholeFile(path, bytes) : saveTemporary(path, bytes);
+    if (durability == Durability::Synced) return writeWholeFile(path, bytes);
+    if (!saveTemporary(path, bytes)) return Failure{QStringLiteral("the step's file could not be written")};
+    return Done{};
 }
 
 }  // namespace ImageFileService

@@ -10,6 +10,9 @@ struct Failure {
     QString reason;
 };
 
+// What a step that makes nothing but an effect (a file written) hands back on success.
+struct Done {};
+
 // A value, or the reason there is none: what every reading, checking and
 // planning step hands back, so that a message can always say what went wrong.
 template <class T>

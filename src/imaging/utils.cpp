@@ -119,7 +119,7 @@ Image Utils::getScaleToCenterImageFormImage(const Image& image, QSizeF size) con
 
 void Utils::saveImageInSelectedFormat(int code, const QString& path, const Raster& raster) const {
     if (const TemporaryFormat* format = temporaryFormat(code))
-        ImageFileService::writeRaster(path, format->type, raster, format->options, ImageFileService::Durability::Temporary);
+        (void)ImageFileService::writeRaster(path, format->type, raster, format->options, ImageFileService::Durability::Temporary);
 }
 
 FilterImage Utils::getCIImageFromNSImage(const Image& image) const { return FilterImage::fromImage(image); }

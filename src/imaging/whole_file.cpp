@@ -66,31 +66,38 @@ struct Temporary {
     }
 };
 
+// The reason a system call just gave, after what it was doing.
+Failure failed(const char* doing) { return Failure{QStringLiteral("%1 (%2)").arg(QLatin1String(doing), qt_error_string(errno))}; }
+
 }  // namespace
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes) {
+Result<Done> writeWholeFile(const QString& path, const QByteArray& bytes) {
     const QByteArray destination = destinationOf(path);
-    if (destination.isEmpty()) return false;
+    if (destination.isEmpty()) return Failure{QStringLiteral("it is a link to a file that does not exist")};
     struct stat existing {};
     const bool replaces = ::stat(destination.constData(), &existing) == 0;
-    if (replaces && (!S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0 || ::access(destination.constData(), W_OK) != 0))
-        return false;
+    if (replaces && !S_ISREG(existing.st_mode)) return Failure{QStringLiteral("it is not a regular file")};
+    if (replaces && ((existing.st_mode & 0222) == 0 || ::access(destination.constData(), W_OK) != 0))
+        return Failure{QStringLiteral("the file is write-protected")};
     const mode_t mask = ::umask(0);
     ::umask(mask);
     const mode_t mode = replaces ? existing.st_mode & 07777 : 0666 & ~mask;
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(destination)).absolutePath());
     Temporary temporary(folder);
-    if (temporary.fd < 0) return false;
+    if (temporary.fd < 0)
+        return errno == ENOENT ? Failure{QStringLiteral("its folder does not exist")} : failed("no file can be made in its folder");
     const InterruptionGuard guard(temporary.name);
     interruptionPoint("temporary-created");
     const qsizetype half = bytes.size() / 2;
-    if (!writeAll(temporary.fd, bytes.constData(), half)) return false;
+    if (!writeAll(temporary.fd, bytes.constData(), half)) return failed("it could not be written");
     interruptionPoint("mid-write");
-    if (!writeAll(temporary.fd, bytes.constData() + half, bytes.size() - half)) return false;
-    if (::fchmod(temporary.fd, mode) != 0 || ::fdatasync(temporary.fd) != 0) return false;
+    if (!writeAll(temporary.fd, bytes.constData() + half, bytes.size() - half) || ::fchmod(temporary.fd, mode) != 0 ||
+        ::fdatasync(temporary.fd) != 0)
+        return failed("it could not be written");
     interruptionPoint("before-rename");
     const InterruptionGuard named(temporary.named(folder) ? temporary.name : QByteArray());
-    if (temporary.name.isEmpty() || std::rename(temporary.name.constData(), destination.constData()) != 0) return false;
+    if (temporary.name.isEmpty() || std::rename(temporary.name.constData(), destination.constData()) != 0)
+        return failed("it could not take the file's place");
     temporary.name.clear();  // it is the destination now
-    return true;
+    return Done{};
 }

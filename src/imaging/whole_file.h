@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "imaging/result.h"
+
 // Writes `bytes` to `path` through a temporary file beside it that replaces
 // the destination only when every byte is on disk; a short write (a full
 // disk) abandons it and leaves the destination alone. The temporary has no
@@ -10,5 +12,5 @@
 // system cannot do that), so a destination whose name uses all 255 bytes is
 // replaced as well. A link is followed to the file it names (a dangling one
 // is refused); a replaced file keeps its permissions, and a write-protected
-// one is not replaced, not even for root. False when nothing was written.
-bool writeWholeFile(const QString& path, const QByteArray& bytes);
+// one is not replaced, not even for root. When nothing was written, the reason.
+Result<Done> writeWholeFile(const QString& path, const QByteArray& bytes);

@@ -1,9 +1,9 @@
 #include "model/preset_library.h"
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 
+#include "imaging/side_by_side.h"
 #include "model/built_in_presets.h"
 #include "model/preset_archive.h"
 
@@ -62,18 +62,11 @@ bool PresetLibrary::renderMissingThumbnails(const PresetList& list) {
         return preset->thumnailImage().isNull() || isPlaceholder(preset->thumnailImage());
     });
     if (missing.empty()) return false;
-    std::atomic<size_t> next = 0;
-    const auto work = [&] {
-        for (size_t i = next++; i < missing.size(); i = next++) {
-            const Image thumbnail = renderThumbnail_ ? renderThumbnail_(*missing[i]) : Image();
-            missing[i]->setThumnailImage(thumbnail.isNull() ? placeholderThumbnail() : thumbnail);
-        }
-    };
-    std::vector<std::thread> helpers;
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), missing.size());
-    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    forEachSideBySide(missing.size(), threads, [&](size_t i) {
+        const Image thumbnail = renderThumbnail_ ? renderThumbnail_(*missing[i]) : Image();
+        missing[i]->setThumnailImage(thumbnail.isNull() ? placeholderThumbnail() : thumbnail);
+    });
     return true;
 }
 

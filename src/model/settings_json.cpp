@@ -128,7 +128,7 @@ std::optional<PresetList> readPresetListFile(const QString& path, QString& error
     return presets;
 }
 
-bool writePresetListFile(const QString& path, const PresetList& presets) {
+Result<Done> writePresetListFile(const QString& path, const PresetList& presets) {
     QJsonArray list;
     for (const auto& preset : presets) list.append(settingsToJson(*preset));
     return writeWholeFile(path, QJsonDocument(list).toJson());

@@ -5,6 +5,7 @@
 #include <optional>
 #include <memory>
 
+#include "imaging/result.h"
 #include "model/hdr_setting_object.h"
 
 // Settings records as JSON objects whose keys are the record's field names:
@@ -22,4 +23,4 @@ std::shared_ptr<HdrSettingObject> readSettingsFile(const QString& path, QString&
 // A list of records from a file holding an array of such objects; none (with
 // `error`) when any of them is wrong.
 std::optional<PresetList> readPresetListFile(const QString& path, QString& error);
-bool writePresetListFile(const QString& path, const PresetList& presets);
+Result<Done> writePresetListFile(const QString& path, const PresetList& presets);

@@ -33,7 +33,9 @@ std::optional<QByteArray> readStore(const QString& path) {
 
 bool saveWhole(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return writeWholeFile(path, bytes);
+    const Result<Done> written = writeWholeFile(path, bytes);
+    if (!written) qWarning().noquote() << "Settings could not be written to" << path << "-" << written.reason();
+    return bool(written);
 }
 
 }  // namespace
@@ -104,7 +106,5 @@ QString UserDefaults::keepAside(const QString& key, const QByteArray& bytes) con
 
 bool UserDefaults::write() const {
     if (access_ == Access::ReadOnly) return false;
-    const bool written = saveWhole(path_, values_.toCborValue().toCbor());
-    if (!written) qWarning().noquote() << "Settings could not be written to" << path_;
-    return written;
+    return saveWhole(path_, values_.toCborValue().toCbor());
 }

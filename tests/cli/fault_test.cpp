@@ -159,7 +159,7 @@ TEST_F(FullDisk, AnExportThatDoesNotFitKeepsTheEarlierFile) {
     fillUp(16 * 1024);
     const CliRun r = enhance(photo, out);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot write " + out + ": it could not be written (No space left on device)"), std::string::npos) << r.err;
     EXPECT_EQ(readBytes(out), old);
     std::vector<std::string> left = leftIn(disk);
     std::sort(left.begin(), left.end());

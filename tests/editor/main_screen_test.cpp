@@ -550,7 +550,7 @@ private slots:
         ed.exportToPath(e->dir.filePath("no/such/folder/x.png"), 0.9);
         auto* box = ed.findChild<QMessageBox*>();
         QVERIFY(box);
-        QCOMPARE(box->informativeText(), QStringLiteral("\n Access denied to destination folder"));
+        QCOMPARE(box->informativeText(), QStringLiteral("\n x.png could not be written: its folder does not exist."));
         QVERIFY(!ed.lastExportedImage().isNull());
         QFile::remove(e->photo);
         box->close();
@@ -747,6 +747,51 @@ private slots:
         QCOMPARE(box->informativeText(), QStringLiteral(" Selected file is either damaged or not supported by application. "
                                                          "(\"notes.jpg\" is not a picture in a format that can be read)"));
         QVERIFY(!state.selectedImageFile);
+    }
+
+    // A photo opened while a run of the one before lasts (a handed-over
+    // photo does not wait for it): every preview shown from then on, and the
+    // HDR cache the next adjustment starts from, are of the new photo.
+    void aPhotoOpenedDuringARunNeverShowsThatRunsResult() {
+        auto e = openEditor();
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        const QString next = e->dir.filePath("tower.jpg");
+        fixtures::writeFile(next.toStdString(), fixtures::jpegWithMetadata(fixtures::gradientWithShadow(450, 300), 1));
+        QList<std::pair<QSize, QSize>> shown;  // enhanced and unprocessed, at each preview
+        connect(&ed, &MainScreenViewController::previewReady, &ed, [&] {
+            if (!ed.imgFilteredOriginal().isNull()) shown.append({ed.imgFilteredOriginal().pixelSize(), ed.imgToBeFilter().pixelSize()});
+        });
+        ed.enhanceImageWithSliderValue(40, true);
+        QVERIFY(ed.isRunningAlgorithm());
+        ed.processNewAddedImageFromPath(next);  // before the run's result can arrive: it needs this thread
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(e->state.selectedImageFile->filePath, next);
+        QCOMPARE(ed.inputOriginalImage().pixelSize(), QSize(300, 450));
+        QVERIFY(!shown.isEmpty());
+        for (const auto& [enhanced, unprocessed] : shown) QCOMPARE(enhanced, unprocessed);
+        // An adjustment starts from the HDR cache: it must be the new photo's too.
+        shown.clear();
+        ed.applyCustomEnhanceFilter();
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.front().first, shown.front().second);
+    }
+
+    // Closing the editor while its workers run waits for them without an event
+    // loop: none of their finishing steps reaches the editor once it is gone.
+    void anEditorClosedDuringARunWaitsForItsWorkers() {
+        for (const bool hdr : {true, false}) {
+            auto e = openEditor();
+            QVERIFY(waitIdle(*e->editor));
+            int ready = 0;
+            connect(e->editor.get(), &MainScreenViewController::previewReady, [&ready] { ++ready; });
+            e->editor->enhanceImageWithSliderValue(40, hdr);
+            QVERIFY(e->editor->isRunningAlgorithm());
+            e->editor.reset();
+            QCoreApplication::processEvents();  // anything the workers left queued is delivered now
+            QCOMPARE(ready, 0);
+        }
     }
 };
 

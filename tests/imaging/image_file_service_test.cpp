@@ -119,18 +119,42 @@ TEST(RoundTrip, TranslucentPixelsKeepTheirAlpha) {
     EXPECT_LE(cv::norm(loaded, source, cv::NORM_INF), 1.0);
 }
 
-// A failed write leaves what was at the destination untouched and no stray file.
-TEST(Writing, FailureLeavesTheDestinationAlone) {
+namespace fs = std::filesystem;
+
+// A failed write says why, and leaves what was at the destination untouched and no stray file.
+TEST(Writing, FailureSaysWhyAndLeavesTheDestinationAlone) {
     TempDir dir;
-    const std::string path = dir.file("keep.png");
+    const std::string path = dir.file("keep.png"), locked = dir.file("locked.png");
     fixtures::writeFile(path, "precious");
+    fixtures::writeFile(locked, "locked");
+    fs::permissions(locked, fs::perms::owner_read);
+    fs::create_directory(dir.file("folder.png"));
+    fs::create_symlink(dir.file("nowhere.png"), dir.file("dangling.png"));
     const cv::Mat pixels = fixtures::asymmetricRgba(8, 8);
-    EXPECT_FALSE(ImageFileService::writeRaster(QString::fromStdString(path), "public.unknown", pixels, {}));
-    EXPECT_FALSE(ImageFileService::writeRaster(QString::fromStdString(path), ImageFileService::kUTTypePNG, cv::Mat(), {}));
-    EXPECT_FALSE(ImageFileService::writeRaster(QString::fromStdString(dir.file("missing/x.png")),
-                                               ImageFileService::kUTTypePNG, pixels, {}));
+    struct Case {
+        std::string path;
+        QString type;
+        cv::Mat pixels;
+        QString reason;
+    };
+    const QString png = ImageFileService::kUTTypePNG;
+    const Case cases[] = {
+        {path, "public.unknown", pixels, "the picture could not be encoded as public.unknown"},
+        {path, png, cv::Mat(), "there is no picture to write"},
+        {dir.file("missing/x.png"), png, pixels, "its folder does not exist"},
+        {locked, png, pixels, "the file is write-protected"},
+        {dir.file("folder.png"), png, pixels, "it is not a regular file"},
+        {dir.file("dangling.png"), png, pixels, "it is a link to a file that does not exist"},
+    };
+    for (const Case& c : cases) {
+        const Result<Done> written = ImageFileService::writeRaster(QString::fromStdString(c.path), c.type, c.pixels, {});
+        ASSERT_FALSE(written) << c.path;
+        EXPECT_EQ(written.reason(), c.reason) << c.path;
+    }
     EXPECT_EQ(readBytes(path), "precious");
-    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files), QStringList{"keep.png"});
+    EXPECT_EQ(readBytes(locked), "locked");
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::System),
+              (QStringList{"dangling.png", "keep.png", "locked.png"}));
 }
 
 TEST(Writing, ReplacesAnExistingFileWhole) {
@@ -192,10 +216,10 @@ TEST(Writing, FullDiskLeavesNoPartialFile) {
     cv::randu(big, 0, 256);  // incompressible: far more than 256 KiB
     const ImageProperties stored{{kPNGCompressionLevel, 0}};
     const bool written =
-        ImageFileService::writeRaster(QString::fromStdString(existing), ImageFileService::kUTTypePNG, big, stored);
-    const bool temporary = ImageFileService::writeRaster(QString::fromStdString(disk + "/step.png"),
+        bool(ImageFileService::writeRaster(QString::fromStdString(existing), ImageFileService::kUTTypePNG, big, stored));
+    const bool temporary = bool(ImageFileService::writeRaster(QString::fromStdString(disk + "/step.png"),
                                                          ImageFileService::kUTTypePNG, big, stored,
-                                                         ImageFileService::Durability::Temporary);
+                                                         ImageFileService::Durability::Temporary));
     const std::string left = readBytes(existing);
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(disk)) ++files;

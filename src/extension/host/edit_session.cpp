@@ -157,16 +157,18 @@ void EditSession::done() {
 QString EditSession::deliver(const ContentEditingOutput& output) {
     if (!output.error.isEmpty()) return output.error;
     if (output.renderedContentPath != options_.output) {
-        const Image rendered = ImageFileService::load(output.renderedContentPath);
+        const Result<Image> rendered = ImageFileService::read(output.renderedContentPath);
         QFile::remove(output.renderedContentPath);
         const PhotoFile source = PhotoFile::initWithFileUrl(options_.photo);
         // In place the photo stays stored as it was; elsewhere a host expects the result upright.
         const auto write = options_.mode == HostOptions::Mode::InPlace ? writeLikeOpened : writeUpright;
-        if (rendered.isNull() || !write(options_.output, format_->typeIdentifier, rendered, source.metaInfoDict, 0.9))
-            return QStringLiteral("cannot write %1").arg(options_.output);
+        if (!rendered) return QStringLiteral("cannot write %1: the editor's result %2").arg(options_.output, rendered.reason());
+        const Result<Done> written = write(options_.output, format_->typeIdentifier, *rendered, source.metaInfoDict, 0.9);
+        if (!written) return QStringLiteral("cannot write %1: %2").arg(options_.output, written.reason());
     }
-    if (!options_.adjustment.isEmpty() && !writeWholeFile(options_.adjustment, AdjustmentRecord::toJson(output.adjustmentData)))
-        return QStringLiteral("cannot write %1").arg(options_.adjustment);
+    if (options_.adjustment.isEmpty()) return {};
+    const Result<Done> recorded = writeWholeFile(options_.adjustment, AdjustmentRecord::toJson(output.adjustmentData));
+    if (!recorded) return QStringLiteral("cannot write %1: %2").arg(options_.adjustment, recorded.reason());
     return {};
 }
 
