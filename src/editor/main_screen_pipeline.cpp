@@ -27,8 +27,13 @@ void MainScreenViewController::enhanceImageWithSliderValue(qint64 sliderValue, b
         runs_.settingsChanged(isChangedHDR);  // starts now, or after the run or the settling viewport
         return;
     }
-    // The export or share the user asked for starts now; preview requests wait for it.
-    if (isRunningAlgorithm_) return;
+    // The export or share the user asked for starts now, and preview requests wait for it. Its button
+    // is disabled during a run but not while a preview crops its part: then the export follows that run.
+    if (runs_.isRunning()) {
+        exportWaiting_ = true;
+        isExportingPhoto_ = false;  // until it starts, the run in progress is still a preview
+        return;
+    }
     runs_.exportStarted();
     startRun(sliderValue, isChangedHDR);
 }
@@ -210,6 +215,11 @@ void MainScreenViewController::runEnded() {
         if (isRunningAlgorithm_ || crop_.isRunning()) return;  // another ending already started the next
         // Its render joins the waiting request rather than starting a run of its own.
         if (deferredStep_) applyHistoryStep(*std::exchange(deferredStep_, std::nullopt));
+        if (std::exchange(exportWaiting_, false)) {
+            isExportingPhoto_ = true;
+            startRun(qint64(sigma_), true);  // the scheduler still counts a run: the export's
+            return;
+        }
         runs_.runEnded();
     });
 }

@@ -178,7 +178,10 @@ void MainScreenViewController::cropVisiblePartofImageAndProcess() {
 // The crop and the render that follows it are one run, so the picture shown
 // always belongs to the viewport shown.
 void MainScreenViewController::startCrop() {
-    if (!state_.selectedImageFile) return;
+    if (!state_.selectedImageFile) {
+        runEnded();  // the photo went meanwhile: nothing to crop
+        return;
+    }
     qInfo().noquote() << "Cropping Visible Part Of Preview Image & Process !!";
     imgFilteredOriginal_ = Image();
     const QRectF part = PreviewGeometry::visiblePart(viewport_.frame, containerSize());

@@ -297,6 +297,7 @@ private:
     bool controlsBack_ = true;  // the last run's preview is composed and the controls are enabled again
     QPointer<QWidget> focusBeforeRun_;
     std::optional<ActionMonitorObject> deferredStep_;  // undo or redo pressed during a run
+    bool exportWaiting_ = false;  // an export or share pressed while a preview cropped its part
     float sigma_ = 15.0f;
     int runsStarted_ = 0;
     // Counts the photos opened: a run's result is used only while the photo it was started for is open.

@@ -506,6 +506,23 @@ private slots:
         }
     }
 
+    // Export pressed in the moment a preview crops its part (its button is
+    // enabled then) follows that preview run: both complete, neither is lost.
+    void anExportPressedWhileAPreviewCropsFollowsIt() {
+        auto e = openEditor();
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        ed.btnZoomInTapped();
+        e->clock.fire();  // the quiet moment ends: the crop starts
+        const QString path = e->dir.filePath("harbour-out.jpg");
+        ed.exportToPath(path, 0.9);
+        QVERIFY(!ed.isExportingPhoto());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path) && ed.isIdleWithPreview(), 60000);
+        QCOMPARE(ed.lastExportedImage().pixelSize(), ed.inputOriginalImage().pixelSize());
+        QCOMPARE(ed.imgFilteredOriginal().pixelSize(), ed.imgToBeFilter().pixelSize());
+        QVERIFY(ed.imgToBeFilter().pixelSize() != ed.inputOriginalImage().pixelSize());
+    }
+
     void histogramHoldsOnePictureAndToggles() {
         auto e = openEditor();
         QVERIFY(waitIdle(*e->editor));
