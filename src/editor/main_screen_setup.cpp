@@ -74,6 +74,9 @@ MainScreenViewController::~MainScreenViewController() {
         watcher->waitForFinished();
     }
     NotificationCenter::defaultCenter().removeObserver(this);
+    // Closing the window as the base class goes takes the focus from a value
+    // field, which reports an edit: none of the children may reach this object now.
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
 }
 
 void MainScreenViewController::loadView() {
