@@ -206,13 +206,13 @@ void MainScreenViewController::enableActionsAfterPreviewSetup() {
     focusBeforeRun_ = nullptr;
     emit previewReady();
     // A crop in flight is the first half of a run; only a finished run lets the waiting request go.
-    if (!isRunningAlgorithm_ && !crop_.isRunning()) runEnded();
+    if (!isRunningAlgorithm_ && !cropping_) runEnded();
 }
 
 // The next run starts from the event loop, not from inside the finished one's handlers.
 void MainScreenViewController::runEnded() {
     QTimer::singleShot(0, this, [this] {
-        if (isRunningAlgorithm_ || crop_.isRunning()) return;  // another ending already started the next
+        if (isRunningAlgorithm_ || cropping_) return;  // another ending already started the next
         // Its render joins the waiting request rather than starting a run of its own.
         if (deferredStep_) applyHistoryStep(*std::exchange(deferredStep_, std::nullopt));
         if (std::exchange(exportWaiting_, false)) {
@@ -241,5 +241,5 @@ void MainScreenViewController::performHdrOperation() {
 
 bool MainScreenViewController::isIdleWithPreview() const {
     return !isRunningAlgorithm_ && controlsBack_ && !imgFilteredOriginal_.isNull() && !worker_.isRunning() &&
-           !composition_.isRunning() && !crop_.isRunning() && runs_.isIdle();
+           !composition_.isRunning() && !cropping_ && runs_.isIdle();
 }

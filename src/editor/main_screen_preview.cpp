@@ -189,6 +189,7 @@ void MainScreenViewController::startCrop() {
     const QString path = temporaryDirectory() + QLatin1Char('/') + fittedFileName(name, QStringLiteral(".png")).name;
     crop_.disconnect(this);
     connect(&crop_, &QFutureWatcher<Image>::finished, this, [this, path, photo = photoGeneration_] {
+        cropping_ = false;
         if (photo == photoGeneration_) {
             imgToBeFilter_ = crop_.result();
             state_.selectedImageFileToProccessing = PhotoFile::initWithFileUrl(path);
@@ -199,6 +200,7 @@ void MainScreenViewController::startCrop() {
         }
         if (!isRunningAlgorithm_) runEnded();  // the crop gave nothing to render
     });
+    cropping_ = true;
     crop_.setFuture(QtConcurrent::run([copy = imgPreviewSizeScaled_, part, path] {
         const Image visible = Utils::sharedUtils().cropImage(copy, part);
         Utils::sharedUtils().saveImageInSelectedFormat(4, path, Utils::sharedUtils().getCgiImageRef(visible));

@@ -307,6 +307,9 @@ private:
     QFutureWatcher<Result<Image>> worker_;
     QFutureWatcher<Image> composition_;
     QFutureWatcher<Image> crop_;
+    // From a crop's start until its result is handled: the watcher's own state
+    // turns false as the thread ends, before its result reaches this thread.
+    bool cropping_ = false;
 
     // Preview state.
     PreviewGeometry::Viewport viewport_;
