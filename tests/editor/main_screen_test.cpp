@@ -488,7 +488,9 @@ private slots:
                     if (e->clock.isArmed()) e->clock.fire();
                     break;
                 }
-                QTest::qWait(pick(3) * 10);
+                // Between events: nothing, what is queued so far, or everything until the editor is idle.
+                if (const int gap = pick(3); gap == 1) QCoreApplication::processEvents();
+                else if (gap == 2) QVERIFY(waitIdle(ed));
             }
             QVERIFY(waitIdle(ed));
             // The controls and the history's current step agree.
