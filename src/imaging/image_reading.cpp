@@ -64,6 +64,27 @@ bool startsWith(const QByteArray& bytes, const char* signature, size_t length) {
 
 bool isTiff(const QByteArray& bytes) { return startsWith(bytes, "II*\0", 4) || startsWith(bytes, "MM\0*", 4); }
 
+quint32 littleEndian32(const QByteArray& bytes, qsizetype at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+// An icon or cursor file may hold whole PNGs, which its reader hands to
+// libpng as they are: each must pass the same chunk check as a PNG file.
+bool embeddedPngsFit(const QByteArray& bytes) {
+    if (!startsWith(bytes, "\0\0\1\0", 4) && !startsWith(bytes, "\0\0\2\0", 4)) return true;
+    if (bytes.size() < 6) return true;
+    const int count = quint8(bytes[4]) | quint8(bytes[5]) << 8;
+    for (int i = 0; i < count && 6 + 16 * qsizetype(i + 1) <= bytes.size(); ++i) {
+        const qsizetype entry = 6 + 16 * qsizetype(i);
+        const QByteArray image = bytes.mid(qsizetype(littleEndian32(bytes, entry + 12)), qsizetype(littleEndian32(bytes, entry + 8)));
+        if (image.size() >= 8 && PngDecoder::isPng(reinterpret_cast<const unsigned char*>(image.constData())) &&
+            !PngChunks::fit(image))
+            return false;
+    }
+    return true;
+}
+
 // PNG, JPEG and TIFF, the formats of nearly every photo and of the HDR step's
 // own files, are decoded straight into RGBA in one pass; a damaged one is no
 // image rather than a picture with a grey part.
@@ -83,6 +104,10 @@ cv::Mat decode(const QByteArray& bytes, PixelLimit& limit) {
         if (file && JpegCodec::decode(file.get(), rgba, limit) != JpegCodec::Decoded::NotHandled) return rgba;
     }
     if (isTiff(bytes)) return TiffDecoder::decode(bytes, limit);
+    if (!embeddedPngsFit(bytes)) {
+        ReadWarnings::collect(QStringLiteral("cut short"), true);
+        return rgba;
+    }
     return decodeWithQt(bytes, limit);
 }
 

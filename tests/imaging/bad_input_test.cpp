@@ -92,6 +92,22 @@ TEST(BadInput, GreyWithAlphaIsPremultiplied) {
 }
 
 // Root reads every file, so the unreadable case runs as an unprivileged user.
+// An icon file may hold whole PNGs, which its reader hands to libpng as
+// they are: one cut short is refused like a PNG file cut short, before libpng
+// sets aside what its chunks claim.
+TEST(BadInput, AnIconsPngIsCheckedLikeAPngFile) {
+    const std::string png = cut(fixtures::encoded(photoLike(), ".png"), 0.5);
+    const auto le32 = [](size_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const std::string icon =
+        std::string("\0\0\1\0\1\0", 6) + std::string("\x20\x20\0\0\1\0\x20\0", 8) + le32(png.size()) + le32(22) + png;
+    TempDir dir;
+    const std::string path = dir.file("icon.ico");
+    fixtures::writeFile(path, icon);
+    const Result<Image> read = ImageFileService::read(QString::fromStdString(path));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.reason(), QStringLiteral("is damaged (cut short)"));
+}
+
 TEST(BadInput, UnreadableFileIsNoImage) {
     if (const char* path = std::getenv("TONAVEX_UNREADABLE_FILE")) {
         EXPECT_TRUE(ImageFileService::load(path).isNull());
