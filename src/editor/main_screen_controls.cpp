@@ -1,7 +1,5 @@
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDateTime>
-#include <QLocale>
 #include <QScrollBar>
 #include <QtDebug>
 
@@ -12,18 +10,13 @@
 
 namespace {
 
-bool isHdrAmount(const AdjustmentParameter& spec) { return QLatin1String(spec.slider) == QLatin1String("sliderHDRAmount"); }
+bool isHdrAmount(const AdjustmentParameter& spec) { return spec.setting == &EnhanceSettings::HdrAmount; }
 
 }  // namespace
 
 void MainScreenViewController::connectSettingsPanel() {
     connect(settings_, &SettingsPanel::checkBoxTapped, this, &MainScreenViewController::checkHdrTapped);
-    connect(settings_, &SettingsPanel::sliderReleased, this, [this](const AdjustmentParameter* spec) {
-        if (isHdrAmount(*spec))
-            sliderHDRAmountValueChanged(settings_->slider(*spec)->value());
-        else
-            handleSliderCustomEnhance(*spec);
-    });
+    connect(settings_, &SettingsPanel::sliderReleased, this, &MainScreenViewController::takeSliderValue);
     connect(settings_, &SettingsPanel::fieldEdited, this,
             [this](const AdjustmentParameter* spec) { textFieldInSettingViewUpdated(QLatin1String(spec->field)); });
     connect(settings_, &SettingsPanel::fieldArrow, this, [this](const AdjustmentParameter* spec, bool up) {
@@ -33,134 +26,88 @@ void MainScreenViewController::connectSettingsPanel() {
     connect(settings_, &SettingsPanel::toggleTapped, this, &MainScreenViewController::btnRadioCustomEnhanceTypeTapped);
     connect(settings_, &SettingsPanel::resetTapped, this, &MainScreenViewController::btnResetCustomEnhanceTapped);
     connect(settings_, &SettingsPanel::pageTapped, this, &MainScreenViewController::btnColorFilterModeTapped);
-    // A double click puts one slider back to its group's neutral value.
+    // A double click puts one slider back to the value a photo opens with.
     connect(settings_, &SettingsPanel::sliderResetRequested, this, [this](const AdjustmentParameter* spec) {
         if (!state_.selectedImageFile || isRunningAlgorithm_) return;
         settings_->slider(*spec)->setValue(spec->onOpen);
-        settings_->field(*spec)->setText(formatted(spec->editFormat, spec->onOpen));
-        if (isHdrAmount(*spec))
-            sliderHDRAmountValueChanged(spec->onOpen);
-        else
-            handleSliderCustomEnhance(*spec);
+        takeSliderValue(spec);
     });
 }
 
+void MainScreenViewController::takeSliderValue(const AdjustmentParameter* spec) {
+    if (isHdrAmount(*spec))
+        sliderHDRAmountValueChanged(settings_->slider(*spec)->value());
+    else
+        handleSliderCustomEnhance(*spec);
+}
+
+bool MainScreenViewController::takeSettings(const EnhanceSettings& next) {
+    const bool changed = state_.selectedImageFile && session_.change(next);
+    settings_->display(session_.settings());
+    return changed;
+}
+
 void MainScreenViewController::setupViewForCustomEnhance(bool reset) {
-    if (reset) {
-        settings_->checkHDR()->setChecked(true);
-        settings_->checkColorEnhance()->setChecked(false);
-        settings_->checkACE()->setChecked(false);
-        for (int group = 1; group < kAdjustmentGroups; ++group) settings_->groupSwitch(group)->setChecked(true);
-        for (const AdjustmentParameter& spec : sliderSpecs()) settings_->slider(spec)->setValue(spec.onOpen);
-        flag_color_filter_Mode_ = 1;
-        settings_->showColourPage(1);
-    }
-    setAllTextsForSliders();
-    setupSettingsSlidersUIForRadioActions();
+    if (reset) session_.change(EditSession::settingsOnOpen());
+    settings_->display(session_.settings());
 }
 
-void MainScreenViewController::setAllTextsForSliders() {
-    for (const AdjustmentParameter& spec : sliderSpecs())
-        settings_->field(spec)->setText(formatted(spec.refreshFormat, settings_->slider(spec)->value()));
-}
+void MainScreenViewController::setAllTextsForSliders() { settings_->display(session_.settings()); }
 
-void MainScreenViewController::setupSettingsSlidersUIForRadioActions() {
-    for (int group = 0; group < kAdjustmentGroups; ++group) settings_->groupPanel(group)->setEnabled(settings_->groupSwitch(group)->isChecked());
-}
+void MainScreenViewController::setupSettingsSlidersUIForRadioActions() { settings_->display(session_.settings()); }
 
 void MainScreenViewController::changeSettingAccordingToPreset(const HdrSettingObject& preset) {
-    const EnhanceSettings& p = preset.enhanceSettings();
-    settings_->checkColorEnhance()->setChecked(p.applyColorCorrection.boolValue());
-    settings_->checkACE()->setChecked(p.applyContrastCorrection.boolValue());
-    for (int group = 0; group < kAdjustmentGroups; ++group) settings_->groupSwitch(group)->setChecked((p.*groupSwitch(group)).boolValue());
-    for (const AdjustmentParameter& spec : sliderSpecs()) settings_->slider(spec)->setValue((p.*spec.setting).floatValue());
-    // The fields show the new values at once: a field left showing the old
-    // one would put it back when the run takes its focus.
-    setAllTextsForSliders();
-    sigma_ = p.HdrAmount.floatValue();
-    flag_color_filter_Mode_ = p.colorFilterMode.intValue();
-    settings_->showColourPage(int(flag_color_filter_Mode_));
-    enhanceImageWithSliderValue(qint64(sigma_), true);
+    session_.change(preset.enhanceSettings());
+    settings_->display(session_.settings());
+    enhanceImageWithSliderValue(qint64(currentSigmaValue()), true);
 }
 
 std::shared_ptr<HdrSettingObject> MainScreenViewController::createPresetObjectFromSettingWithTitle(const QString& title) const {
-    auto record = HdrSettingObject::init();
-    record->setStrPresetTitle(title);
-    const QDateTime now = QDateTime::currentDateTime();
-    record->setDateString(QLocale().toString(now, QStringLiteral("MMM-dd-yyyy")) + QLatin1Char(' ') +
-                          QLocale().toString(now, QStringLiteral("hh:mm:s AP")));
-    EnhanceSettings values;
-    values.applyHDR = settings_->checkHDR()->isChecked();
-    values.applyColorCorrection = settings_->checkColorEnhance()->isChecked();
-    values.applyContrastCorrection = settings_->checkACE()->isChecked();
-    for (int group = 1; group < kAdjustmentGroups; ++group) values.*groupSwitch(group) = settings_->groupSwitch(group)->isChecked();
-    for (const AdjustmentParameter& spec : sliderSpecs()) values.*spec.setting = settings_->slider(spec)->value();
-    values.colorFilterMode = int(flag_color_filter_Mode_);
-    record->setEnhanceSettings(values);
-    return record;
+    return session_.snapshotTitled(title);
 }
 
 void MainScreenViewController::btnColorFilterModeTapped(int mode) {
-    if (mode == flag_color_filter_Mode_) return;
-    flag_color_filter_Mode_ = mode;
-    settings_->showColourPage(mode);
+    if (!takeSettings(session_.with(&EnhanceSettings::colorFilterMode, mode))) return;
     addActionToBeMonitored();
     applyCustomEnhanceFilter();
 }
 
 void MainScreenViewController::resetCustomEnhanceAccordingToPreset(const HdrSettingObject& preset, qint64 tag) {
-    if (tag < 0 || tag > 6) return;
+    if (tag < 0 || tag >= kAdjustmentGroups) return;
     const int group = int(tag);
-    if (group == 4) settings_->showColourPage(int(flag_color_filter_Mode_));
-    if (!settings_->groupSwitch(group)->isChecked()) return;
-    const EnhanceSettings& p = preset.enhanceSettings();
-    const auto inGroup = [&](const AdjustmentParameter& spec) {
-        return spec.group == group && (group != 4 || spec.colourPage == settings_->shownColourPage());
-    };
-    bool differs = false;
+    const EnhanceSettings& now = session_.settings();
+    if (!(now.*groupSwitch(group)).boolValue()) return;
+    EnhanceSettings next = now;
     for (const AdjustmentParameter& spec : sliderSpecs())
-        if (inGroup(spec)) differs |= settings_->slider(spec)->value() != spec.onOpen;
-    if (group == 0)
-        differs |= settings_->checkHDR()->isChecked() != p.applyHDR.boolValue() ||
-                   settings_->checkColorEnhance()->isChecked() != p.applyColorCorrection.boolValue() ||
-                   settings_->checkACE()->isChecked() != p.applyContrastCorrection.boolValue();
-    if (!differs) return;
-    for (const AdjustmentParameter& spec : sliderSpecs())
-        if (inGroup(spec)) settings_->slider(spec)->setValue(spec.onOpen);
+        if (spec.group == group && (group != 4 || spec.colourPage == settings_->shownColourPage())) next.*spec.setting = spec.onOpen;
     if (group == 0) {
-        settings_->checkHDR()->setChecked(p.applyHDR.boolValue());
-        settings_->checkColorEnhance()->setChecked(p.applyColorCorrection.boolValue());
-        settings_->checkACE()->setChecked(p.applyContrastCorrection.boolValue());
-        sigma_ = 15.0f;
+        const EnhanceSettings& p = preset.enhanceSettings();
+        next.applyHDR = p.applyHDR;
+        next.applyColorCorrection = p.applyColorCorrection;
+        next.applyContrastCorrection = p.applyContrastCorrection;
     }
-    setAllTextsForSliders();
-    setupSettingsSlidersUIForRadioActions();
+    if (!takeSettings(next)) return;
     if (group == 0)
-        enhanceImageWithSliderValue(qint64(sigma_), true);
+        enhanceImageWithSliderValue(qint64(currentSigmaValue()), true);
     else
         applyCustomEnhanceFilter();
     addActionToBeMonitored();
 }
 
-void MainScreenViewController::btnResetCustomEnhanceTapped(int tag) {
-    const int selected = presets_.selectedPresetIndex();
-    const auto& shown = presets_.arrayCurrentModePresets();
-    const HdrSettingObject& reference =
-        selected >= 0 && selected < int(shown.size()) ? *shown[size_t(selected)] : *defaultHdrSetting_;
-    resetCustomEnhanceAccordingToPreset(reference, tag);
-}
+void MainScreenViewController::btnResetCustomEnhanceTapped(int tag) { resetCustomEnhanceAccordingToPreset(session_.resetReference(), tag); }
 
-void MainScreenViewController::handleSliderCustomEnhance(const AdjustmentParameter&) {
-    if (!state_.selectedImageFile || isRunningAlgorithm_) return;
+void MainScreenViewController::handleSliderCustomEnhance(const AdjustmentParameter& spec) {
+    // During a run the panel takes no input: a value that reached the slider anyway is put back.
+    if (!takeSettings(isRunningAlgorithm_ ? session_.settings() : session_.with(spec.setting, settings_->slider(spec)->value())))
+        return;
     addActionToBeMonitored();
-    setAllTextsForSliders();
     applyCustomEnhanceFilter();
 }
 
-void MainScreenViewController::btnRadioCustomEnhanceTypeTapped(int) {
-    if (!state_.selectedImageFile || isRunningAlgorithm_) return;
+void MainScreenViewController::btnRadioCustomEnhanceTypeTapped(int group) {
+    const bool on = settings_->groupSwitch(group)->isChecked();
+    if (!takeSettings(isRunningAlgorithm_ ? session_.settings() : session_.with(groupSwitch(group), on))) return;
     addActionToBeMonitored();
-    setupSettingsSlidersUIForRadioActions();
     applyCustomEnhanceFilter();
 }
 
@@ -169,19 +116,17 @@ void MainScreenViewController::textFieldInSettingViewUpdated(const QString& fiel
     if (!spec || QLatin1String(spec->field) != fieldName) return;
     ValueField* field = settings_->field(*spec);
     const float value = clampToSlider(*spec, field->text().replace(QLatin1Char(','), QLatin1Char('.')).toFloat());
-    const QString shown = formatted(spec->editFormat, value);
     // A field also reports when it merely loses focus (as a run disables the
     // panel): only a value that shows differently is a user's step.
-    if (formatted(spec->editFormat, settings_->slider(*spec)->value()) == shown) return;
-    field->setText(shown);
-    settings_->slider(*spec)->setValue(value);
-    if (isHdrAmount(*spec)) {
-        sliderHDRAmountValueChanged(value);
+    const float now = (session_.settings().*spec->setting).floatValue();
+    if (formatted(spec->editFormat, now) == formatted(spec->editFormat, value)) {
+        settings_->display(session_.settings());
         return;
     }
-    if (!state_.selectedImageFile) return;
-    addActionToBeMonitored();
-    applyCustomEnhanceFilter();
+    settings_->slider(*spec)->setValue(value);
+    takeSliderValue(spec);
+    // Until the run ends the field shows the value as it was typed.
+    if ((session_.settings().*spec->setting).floatValue() == value) field->setText(formatted(spec->editFormat, value));
 }
 
 void MainScreenViewController::isToIncrementValueOnTextField(const QString& fieldName, bool flagIncrement) {
@@ -207,3 +152,5 @@ QString MainScreenViewController::fieldText(const QString& fieldName) const {
     const AdjustmentParameter* spec = sliderSpecNamed(fieldName);
     return spec ? settings_->field(*spec)->text() : QString();
 }
+
+bool MainScreenViewController::controlsShowSettings() const { return settings_->displays(session_.settings()); }

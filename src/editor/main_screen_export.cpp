@@ -147,12 +147,12 @@ void MainScreenViewController::exportToPath(const QString& path, double quality)
         return;
     }
     isExportingPhoto_ = true;
-    if (!lastExportedImage_.isNull()) {
-        saveEnhancedImageInDirectoryPath(pathToExportImage_, lastExportedImage_);
+    if (!session_.exported().isNull()) {
+        saveEnhancedImageInDirectoryPath(pathToExportImage_, session_.exported());
         isExportingPhoto_ = false;
         return;
     }
-    enhanceImageWithSliderValue(qint64(sigma_), true);
+    enhanceImageWithSliderValue(qint64(currentSigmaValue()), true);
 }
 
 bool MainScreenViewController::saveEnhancedImageInDirectoryPath(const QString& path, const Image& image) {
@@ -170,8 +170,8 @@ bool MainScreenViewController::saveEnhancedImageInDirectoryPath(const QString& p
     // Success is what the writer reports: an earlier file at the path proves nothing.
     const Result<Done> written = format ? writeLikeOpened(path, format->typeIdentifier, result, file.metaInfoDict, exportQuality_)
                                         : Result<Done>(Failure{QStringLiteral("%1 is not a format that can be written").arg(key)});
-    lastSaveFailed_ = !written;
-    if (lastSaveFailed_) {
+    session_.setSaveFailed(!written);
+    if (!written) {
         // The edits were not saved: the opened photo stays and the waiting one is given up.
         isExportingWithAddingNewImage_ = false;
         showAlertWithTitle(kCantSave, QStringLiteral("\n %1 could not be written: %2.").arg(QFileInfo(path).fileName(), written.reason()));
@@ -218,7 +218,7 @@ void MainScreenViewController::askToSaveChanges(bool closing) {
 }
 
 bool MainScreenViewController::windowShouldClose() {
-    if (allowClose_ || editsAreSaved() || state_.arraySelectedImagesToProcess.isEmpty()) return true;
+    if (allowClose_ || session_.editsAreSaved() || state_.arraySelectedImagesToProcess.isEmpty()) return true;
     if (!isRunningAlgorithm_) askToSaveChanges(true);
     return false;
 }

@@ -2,15 +2,21 @@
 #include <QToolButton>
 
 #include "editor/main_screen_view_controller.h"
+#include "editor/settings_panel.h"
 
-void MainScreenViewController::btnPrevStepTapped() { restoreHistoryStep(history_.btnPrevStepTapped()); }
-void MainScreenViewController::btnNextStepTapped() { restoreHistoryStep(history_.btnNextStepTapped()); }
-void MainScreenViewController::btnResetStepsTapped() { restoreHistoryStep(history_.btnResetStepsTapped()); }
+void MainScreenViewController::btnPrevStepTapped() { restoreHistoryStep(session_.history().btnPrevStepTapped()); }
+void MainScreenViewController::btnNextStepTapped() { restoreHistoryStep(session_.history().btnNextStepTapped()); }
+void MainScreenViewController::btnResetStepsTapped() { restoreHistoryStep(session_.history().btnResetStepsTapped()); }
+
+void MainScreenViewController::showHistoryButtons() {
+    const HistoryButtons buttons = session_.history().buttons();
+    btnPreviousStep_->setEnabled(buttons.undo);
+    btnNextStep_->setEnabled(buttons.redo);
+    btnResetSteps_->setEnabled(buttons.reset);
+}
 
 void MainScreenViewController::restoreHistoryStep(const std::optional<ActionMonitorObject>& step) {
-    btnPreviousStep_->setEnabled(history_.buttons().undo);
-    btnNextStep_->setEnabled(history_.buttons().redo);
-    btnResetSteps_->setEnabled(history_.buttons().reset);
+    showHistoryButtons();
     if (!step) return;
     // Pressed during a run, the step is applied when the run ends, so that
     // the controls, the settings and the history move together.
@@ -22,10 +28,12 @@ void MainScreenViewController::restoreHistoryStep(const std::optional<ActionMoni
 }
 
 void MainScreenViewController::applyHistoryStep(const ActionMonitorObject& step) {
-    const std::shared_ptr<HdrSettingObject> apply = restoreStep(step, presets_, *defaultHdrSetting_);
+    const bool applies = session_.restore(step);
     updateUIForPresetMode();
     refreshPresetList();
-    if (apply) changeSettingAccordingToPreset(*apply);
+    if (!applies) return;
+    settings_->display(session_.settings());
+    enhanceImageWithSliderValue(qint64(currentSigmaValue()), true);
 }
 
 // Holding backslash shows the unprocessed picture at the current zoom.

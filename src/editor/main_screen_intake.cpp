@@ -50,7 +50,7 @@ void MainScreenViewController::dropEvent(QDropEvent* event) {
 }
 
 void MainScreenViewController::photoDraggedWithPath(const QString& path) {
-    if (editsAreSaved() || !state_.selectedImageFile) {
+    if (session_.editsAreSaved() || !state_.selectedImageFile) {
         updateSelectedImageToBeFilteredWithPath(path);
         return;
     }
@@ -105,7 +105,6 @@ void MainScreenViewController::refuseToOpen(const QString& reason) {
 }
 
 void MainScreenViewController::processNewAddedImageFromPath(const QString& path) {
-    ++photoGeneration_;
     state_.selectedImageFile.reset();
     if (lblNewImgProgressbar_) lblNewImgProgressbar_->setText(QStringLiteral("Loading Image"));
     if (state_.selectedImageFileToProccessing) QFile::remove(state_.selectedImageFileToProccessing->filePath);
@@ -113,25 +112,16 @@ void MainScreenViewController::processNewAddedImageFromPath(const QString& path)
     state_.arraySelectedImagesToProcess = {file};
     state_.selectedImageFile = file;
     setupAdjustParamView();
-    btnPreviousStep_->setEnabled(false);
-    btnNextStep_->setEnabled(false);
-    btnResetSteps_->setEnabled(false);
     viewport_.style = PreviewGeometry::Dual;
 
-    inputOriginalImage_ = takeCheckedOrLoad(path);
-    imgToBeFilter_ = inputOriginalImage_;
-    imgThumbnail_ = Utils::sharedUtils().getScaleToCenterImageFormImage(imgToBeFilter_, QSizeF(250, 184));
-    imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_ = imageAfterHdrAlgoApplied_ = lastExportedImage_ = Image();
-
+    Image original = takeCheckedOrLoad(path);
+    if (lblNewImgProgressbar_) lblNewImgProgressbar_->setText(QStringLiteral("Loading Presets"));
+    session_.open(std::move(original));
+    showHistoryButtons();
+    imgToBeFilter_ = session_.original();
+    imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_ = Image();
     viewport_.zoom = 1.0f;
     sliderZoom_->setValue(100);
-    history_.clear();
-    sigma_ = 15.0f;
-    presets_.setSelectedPresetIndex(-1);
-    presets_.setFlag_current_Preset_Mode(0);
-    if (lblNewImgProgressbar_) lblNewImgProgressbar_->setText(QStringLiteral("Loading Presets"));
-    presets_.clearThumnailPresetImagesFromUserDefaults();
-    presets_.addPresetObjectsToArray();
     updateUIForPresetMode();
     refreshPresetList();
     setupViewForCustomEnhance(true);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
@@ -16,7 +17,7 @@
 #include "widgets/preview_canvas.h"
 
 EnhanceSettings MainScreenViewController::settingsForRun(qint64 sliderValue) const {
-    EnhanceSettings settings = createPresetObjectFromSettingWithTitle(QString())->enhanceSettings();
+    EnhanceSettings settings = session_.settings();
     settings.HdrAmount = float(sliderValue);  // the amount the run was asked for, which the slider may not show yet
     return settings;
 }
@@ -40,7 +41,7 @@ void MainScreenViewController::enhanceImageWithSliderValue(qint64 sliderValue, b
 
 void MainScreenViewController::startRequest(const RunRequest& request) {
     if (!request.viewport) {
-        startRun(qint64(sigma_), request.hdrChanged);
+        startRun(qint64(currentSigmaValue()), request.hdrChanged);
         return;
     }
     performHdrOperation();
@@ -54,7 +55,7 @@ void MainScreenViewController::startRun(qint64 sliderValue, bool isChangedHDR) {
                                                                                   step.contrastEnhance);
     enhancingProcessStarted();
     setupAndShowProgressBarViewForCurrentImage();
-    lastExportedImage_ = Image();
+    session_.setExported(Image());
     applyHDRAlgorithmWithSliderValue(step, isChangedHDR);
 }
 
@@ -65,7 +66,7 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(const slrmsr::Hd
     const bool exportRun = isExportingPhoto_;
     const std::optional<PhotoFile>& file = exportRun ? state_.selectedImageFile : state_.selectedImageFileToProccessing;
     // Only the HDR step reads the file; a run that reuses the HDR cache skips loading it.
-    const bool reuse = !isChangedHDR && !imageAfterHdrAlgoApplied_.isNull();
+    const bool reuse = !isChangedHDR && !session_.hdrCache().isNull();
     const Result<Image> image = file && !reuse ? ImageFileService::read(file->filePath) : Result<Image>(Image());
     if (!image) {  // the alert says why, where a run that quietly did nothing said nothing
         finishRun(Failure{QStringLiteral("the picture to process %1").arg(image.reason())}, isChangedHDR, exportRun);
@@ -79,11 +80,11 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(const slrmsr::Hd
     const QString name = file ? file->fileName : QString();
     worker_.disconnect(this);
     connect(&worker_, &QFutureWatcher<Result<Image>>::finished, this,
-            [this, isChangedHDR, exportRun, photo = photoGeneration_] {
-                if (photo != photoGeneration_) dropRunOfReplacedPhoto();
+            [this, isChangedHDR, exportRun, photo = session_.generation()] {
+                if (photo != session_.generation()) dropRunOfReplacedPhoto();
                 else finishRun(worker_.result(), isChangedHDR, exportRun);
             });
-    worker_.setFuture(QtConcurrent::run([=, cache = imageAfterHdrAlgoApplied_]() -> Result<Image> {
+    worker_.setFuture(QtConcurrent::run([=, cache = session_.hdrCache()]() -> Result<Image> {
         if (isChangedHDR) return runHdrStep(*image, name, step);
         return cache;
     }));
@@ -93,9 +94,8 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(const slrmsr::Hd
 void MainScreenViewController::finishRun(const Result<Image>& hdrResult, bool isChangedHDR, bool exportRun) {
     // The cache serves the preview: a full-size export result would make the
     // next adjustment run on the whole photo instead of the visible part.
-    if (isChangedHDR && !exportRun) imageAfterHdrAlgoApplied_ = hdrResult ? *hdrResult : Image();
-    const Result<Image> output =
-        hdrResult ? renderChain(*hdrResult, createPresetObjectFromSettingWithTitle(QString())->enhanceSettings()) : hdrResult;
+    if (isChangedHDR && !exportRun) session_.setHdrCache(hdrResult ? *hdrResult : Image());
+    const Result<Image> output = hdrResult ? renderChain(*hdrResult, session_.settings()) : hdrResult;
     setupViewForCustomEnhance(false);
     if (!output) {
         qWarning().noquote() << "Run failed:" << output.reason();
@@ -124,11 +124,11 @@ void MainScreenViewController::enhancingProcessCompletedWithOutputImage(const Im
 void MainScreenViewController::originalPhotoToExportEnhancingCompletedOutputImage(const Image& output) {
     isExportingPhoto_ = false;
     qInfo().noquote() << "Enhancing Done !!";
-    lastExportedImage_ = output;
+    session_.setExported(output);
     if (isSocialShareTapped_) {
         isSocialShareTapped_ = false;
         enableActionsInDeafultMode();
-        QTimer::singleShot(300, this, [this] { showSharingServicePickerWithImage(lastExportedImage_); });
+        QTimer::singleShot(300, this, [this] { showSharingServicePickerWithImage(session_.exported()); });
         return;
     }
     saveEnhancedImageInDirectoryPath(pathToExportImage_, output);
@@ -139,22 +139,25 @@ void MainScreenViewController::seletedPhotoToBeFilteredIsChanged() {
     if (!state_.selectedImageFileToProccessing) return;
     if (ImageFileService::bitmapRepresentations(state_.selectedImageFileToProccessing->filePath).isEmpty()) return;
     if (!isExtension()) setImageInfoAtBottm();
-    startRun(qint64(sigma_), true);  // the render of the part just cropped, the same run
+    startRun(qint64(currentSigmaValue()), true);  // the render of the part just cropped, the same run
 }
 
-void MainScreenViewController::applyCustomEnhanceFilter() { enhanceImageWithSliderValue(qint64(sigma_), false); }
+void MainScreenViewController::applyCustomEnhanceFilter() { enhanceImageWithSliderValue(qint64(currentSigmaValue()), false); }
 
 void MainScreenViewController::checkHdrTapped() {
-    if (!state_.selectedImageFile) return;
+    EnhanceSettings next = session_.settings();
+    next.applyHDR = settings_->checkHDR()->isChecked();
+    next.applyColorCorrection = settings_->checkColorEnhance()->isChecked();
+    next.applyContrastCorrection = settings_->checkACE()->isChecked();
+    if (!takeSettings(next)) return;
     addActionToBeMonitored();
-    enhanceImageWithSliderValue(qint64(sigma_), true);
+    enhanceImageWithSliderValue(qint64(currentSigmaValue()), true);
 }
 
 void MainScreenViewController::sliderHDRAmountValueChanged(float value) {
-    sigma_ = value;
-    if (state_.arraySelectedImagesToProcess.isEmpty()) return;
+    if (!takeSettings(session_.with(&EnhanceSettings::HdrAmount, value))) return;
     addActionToBeMonitored();
-    enhanceImageWithSliderValue(qint64(sigma_), true);
+    enhanceImageWithSliderValue(qint64(currentSigmaValue()), true);
 }
 
 void MainScreenViewController::enhancingProcessStarted() {
@@ -195,10 +198,8 @@ void MainScreenViewController::enableActionsAfterPreviewSetup() {
     sliderZoom_->setVisible(true);
     setControlsEnabled(true);
     if (isExtension()) lblFileInfo_->setVisible(true);
-    history_.refreshButtons();
-    btnPreviousStep_->setEnabled(history_.buttons().undo);
-    btnNextStep_->setEnabled(history_.buttons().redo);
-    btnResetSteps_->setEnabled(history_.buttons().reset);
+    session_.history().refreshButtons();
+    showHistoryButtons();
     btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(viewport_.zoom));
     btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(viewport_.zoom));
     controlsBack_ = true;
@@ -217,7 +218,7 @@ void MainScreenViewController::runEnded() {
         if (deferredStep_) applyHistoryStep(*std::exchange(deferredStep_, std::nullopt));
         if (std::exchange(exportWaiting_, false)) {
             isExportingPhoto_ = true;
-            startRun(qint64(sigma_), true);  // the scheduler still counts a run: the export's
+            startRun(qint64(currentSigmaValue()), true);  // the scheduler still counts a run: the export's
             return;
         }
         runs_.runEnded();
@@ -236,7 +237,7 @@ void MainScreenViewController::stopTimerEvent() { runs_.viewportSettled(); }
 void MainScreenViewController::performHdrOperation() {
     if (isResizingWindow_) windowDidEndLiveResize();
     isDraggedImagePreview_ = isClickedImagePreview_ = false;
-    imgToBeFilter_ = inputOriginalImage_;
+    imgToBeFilter_ = session_.original();
 }
 
 bool MainScreenViewController::isIdleWithPreview() const {

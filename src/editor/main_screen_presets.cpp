@@ -18,15 +18,15 @@
 void MainScreenViewController::refreshPresetList() {
     const int scrolled = presetList_->verticalScrollBar()->value();  // the list stays where the user left it
     presetList_->clear();
-    const auto& shown = presets_.arrayCurrentModePresets();
-    const bool selectionHere = presets_.flag_current_Preset_Mode() == presets_.flag_Preset_Mode_With_Selected_Index();
+    const auto& shown = session_.presets().arrayCurrentModePresets();
+    const bool selectionHere = session_.presets().flag_current_Preset_Mode() == session_.presets().flag_Preset_Mode_With_Selected_Index();
     for (int row = 0; row < int(shown.size()); ++row) {
         const HdrSettingObject& preset = *shown[size_t(row)];
         auto* item = new QListWidgetItem(presetList_);
         item->setSizeHint(QSize(200, PresetCell::kRowHeight));
         auto* cell = new PresetCell(preset.thumnailImage().toQImage(), preset.strPresetTitle(), preset.isFavouriteOn().boolValue(),
-                                    presets_.isUserPreset(&preset), preset.HdrAmount().floatValue(),
-                                    selectionHere && row == presets_.selectedPresetIndex(), presetList_);
+                                    session_.presets().isUserPreset(&preset), preset.HdrAmount().floatValue(),
+                                    selectionHere && row == session_.presets().selectedPresetIndex(), presetList_);
         presetList_->setItemWidget(item, cell);
         connect(cell, &PresetCell::favouriteToggled, this, [this, row](bool on) {
             QTimer::singleShot(0, this, [this, row, on] { btnFavouriteOnPresetCellTapped(row, on); });
@@ -40,14 +40,14 @@ void MainScreenViewController::refreshPresetList() {
 }
 
 void MainScreenViewController::updateUIForPresetMode() {
-    btnHdrPresets_->setChecked(presets_.flag_current_Preset_Mode() == 0);
-    btnUsersPresets_->setChecked(presets_.flag_current_Preset_Mode() != 0);
+    btnHdrPresets_->setChecked(session_.presets().flag_current_Preset_Mode() == 0);
+    btnUsersPresets_->setChecked(session_.presets().flag_current_Preset_Mode() != 0);
 }
 
 void MainScreenViewController::btnPresetModeTapped(int mode) {
-    if (mode != presets_.flag_current_Preset_Mode()) {
-        presets_.setFlag_current_Preset_Mode(mode);
-        presets_.addPresetObjectsToArray();
+    if (mode != session_.presets().flag_current_Preset_Mode()) {
+        session_.presets().setFlag_current_Preset_Mode(mode);
+        session_.presets().addPresetObjectsToArray();
         refreshPresetList();
     }
     updateUIForPresetMode();
@@ -55,13 +55,13 @@ void MainScreenViewController::btnPresetModeTapped(int mode) {
 
 void MainScreenViewController::selectPresetRow(int row) {
     if (isPreviewSizeChangingBeforeCallingAlgo_ || isRunningAlgorithm_ || !state_.selectedImageFile) return;
-    presets_.setFlag_Preset_Mode_With_Selected_Index(presets_.flag_current_Preset_Mode());
-    const auto& shown = presets_.arrayCurrentModePresets();
+    session_.presets().setFlag_Preset_Mode_With_Selected_Index(session_.presets().flag_current_Preset_Mode());
+    const auto& shown = session_.presets().arrayCurrentModePresets();
     if (row < 0 || row >= int(shown.size())) {
-        presets_.setSelectedPresetIndex(-1);
-        changeSettingAccordingToPreset(*defaultHdrSetting_);
+        session_.presets().setSelectedPresetIndex(-1);
+        changeSettingAccordingToPreset(session_.defaultRecord());
     } else {
-        presets_.setSelectedPresetIndex(row);
+        session_.presets().setSelectedPresetIndex(row);
         changeSettingAccordingToPreset(*shown[size_t(row)]);
     }
     addActionToBeMonitored();
@@ -69,34 +69,28 @@ void MainScreenViewController::selectPresetRow(int row) {
 }
 
 void MainScreenViewController::btnFavouriteOnPresetCellTapped(int row, bool on) {
-    presets_.setFavourite(row, on);
+    session_.presets().setFavourite(row, on);
     refreshPresetList();
 }
 
 void MainScreenViewController::btnDeletePresetOnPresetCellTapped(int row) {
-    presets_.deletePreset(row);
+    session_.presets().deletePreset(row);
     refreshPresetList();
-    userPresetsUpdatedWithSettingObject(*defaultHdrSetting_);
+    userPresetsUpdatedWithSettingObject(session_.defaultRecord());
 }
 
 void MainScreenViewController::sliderSigmaOnPresetCellValueChanged(int row, float value) {
-    if (row >= int(presets_.arrayCurrentModePresets().size())) return;
-    sigma_ = value;
-    const AdjustmentParameter* amount = sliderSpecNamed(QStringLiteral("sliderHDRAmount"));
-    settings_->slider(*amount)->setValue(value);
-    setAllTextsForSliders();
-    if (state_.arraySelectedImagesToProcess.isEmpty()) return;
-    addActionToBeMonitored();
-    enhanceImageWithSliderValue(qint64(sigma_), true);
+    if (row >= int(session_.presets().arrayCurrentModePresets().size())) return;
+    sliderHDRAmountValueChanged(value);
 }
 
 void MainScreenViewController::userPresetsUpdatedWithSettingObject(const HdrSettingObject& preset) {
     refreshPresetList();
-    if (!presets_.arrayCurrentModePresets().empty()) changeSettingAccordingToPreset(preset);
+    if (!session_.presets().arrayCurrentModePresets().empty()) changeSettingAccordingToPreset(preset);
 }
 
 void MainScreenViewController::btnAddPresetTapped() {
-    if (!presets_.canAddUserPreset()) {
+    if (!session_.presets().canAddUserPreset()) {
         showAlertWithTitle(PresetLibrary::kLimitExceededTitle, PresetLibrary::kLimitExceededMessage);
         return;
     }
@@ -138,13 +132,13 @@ void MainScreenViewController::btnAddPresetTapped() {
 }
 
 QString MainScreenViewController::btnAddPresetOnPresetWinTapped(const QString& name) {
-    if (const std::optional<QString> problem = presets_.nameProblem(name)) return *problem;
-    if (!presets_.canAddUserPreset()) return PresetLibrary::kLimitExceededTitle;
-    presets_.addUserPreset(createPresetObjectFromSettingWithTitle(name));
+    if (const std::optional<QString> problem = session_.presets().nameProblem(name)) return *problem;
+    if (!session_.presets().canAddUserPreset()) return PresetLibrary::kLimitExceededTitle;
+    session_.presets().addUserPreset(createPresetObjectFromSettingWithTitle(name));
     // The new preset holds the settings shown: it is selected and recorded as
     // one step, with nothing to render again.
-    presets_.setFlag_Preset_Mode_With_Selected_Index(presets_.flag_current_Preset_Mode());
-    presets_.setSelectedPresetIndex(presets_.rowOfTitle(name));
+    session_.presets().setFlag_Preset_Mode_With_Selected_Index(session_.presets().flag_current_Preset_Mode());
+    session_.presets().setSelectedPresetIndex(session_.presets().rowOfTitle(name));
     if (state_.selectedImageFile) addActionToBeMonitored();
     updateUIForPresetMode();
     refreshPresetList();
@@ -158,9 +152,9 @@ void MainScreenViewController::importUserPresetsFromFile(const QString& path) {
         showAlertWithTitle(QStringLiteral("Can't import presets"), error);
         return;
     }
-    const QStringList leftOut = presets_.importUserPresets(*incoming);
-    presets_.setFlag_current_Preset_Mode(1);
-    presets_.addPresetObjectsToArray();
+    const QStringList leftOut = session_.presets().importUserPresets(*incoming);
+    session_.presets().setFlag_current_Preset_Mode(1);
+    session_.presets().addPresetObjectsToArray();
     updateUIForPresetMode();
     refreshPresetList();
     if (!leftOut.isEmpty())
@@ -172,7 +166,7 @@ void MainScreenViewController::importUserPresetsFromFile(const QString& path) {
 }
 
 bool MainScreenViewController::exportUserPresetsToFile(const QString& path) {
-    const Result<Done> written = writePresetListFile(path, presets_.arrayUserHdrPresets());
+    const Result<Done> written = writePresetListFile(path, session_.presets().arrayUserHdrPresets());
     if (!written)
         showAlertWithTitle(QStringLiteral("Can't export presets"),
                            QStringLiteral("The file could not be written: %1.").arg(written.reason()));

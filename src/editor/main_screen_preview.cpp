@@ -63,21 +63,21 @@ void MainScreenViewController::publishPicture() {
 }
 
 void MainScreenViewController::zoomPreviewsWithCurrentZoomFactor() {
-    if (inputOriginalImage_.isNull() || isRunningAlgorithm_) return;
+    if (session_.original().isNull() || isRunningAlgorithm_) return;
     isPreviewSizeChangingBeforeCallingAlgo_ = true;
     shownEnhanced_ = Image();
-    imgToBeFilter_ = inputOriginalImage_;
+    imgToBeFilter_ = session_.original();
     const QSizeF c = containerSize();
-    viewport_.scaledSize = PreviewGeometry::scaledImageSize(inputOriginalImage_.size(), c, viewport_.zoom);
+    viewport_.scaledSize = PreviewGeometry::scaledImageSize(session_.original().size(), c, viewport_.zoom);
     viewport_.frame = PreviewGeometry::centredFrame(viewport_.scaledSize, c);
     publishPicture();
 }
 
 // The working copy is made at device pixels, so that the preview is as sharp as the screen.
 void MainScreenViewController::scalePreviewToUpdatedSize() {
-    if (inputOriginalImage_.isNull()) return;
+    if (session_.original().isNull()) return;
     const double dpr = devicePixelRatioOfPreview();
-    Image source = inputOriginalImage_;
+    Image source = session_.original();
     imgPreviewSizeScaled_ =
         Utils::sharedUtils().scaleImage(source, viewport_.scaledSize * dpr).withSize(viewport_.scaledSize);
     btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(viewport_.zoom));
@@ -95,22 +95,22 @@ void MainScreenViewController::zoomChanged(float z, float debounce, bool moveSli
 }
 
 void MainScreenViewController::btnZoomInTapped() {
-    if (inputOriginalImage_.isNull() || isRunningAlgorithm_ || !(viewport_.zoom < PreviewGeometry::kMaximumZoom)) return;
+    if (session_.original().isNull() || isRunningAlgorithm_ || !(viewport_.zoom < PreviewGeometry::kMaximumZoom)) return;
     zoomChanged(PreviewGeometry::zoomedIn(viewport_.zoom), 0.5f, false);
 }
 
 void MainScreenViewController::btnZoomOutTapped() {
-    if (inputOriginalImage_.isNull() || isRunningAlgorithm_ || !(viewport_.zoom > PreviewGeometry::kMinimumZoom)) return;
+    if (session_.original().isNull() || isRunningAlgorithm_ || !(viewport_.zoom > PreviewGeometry::kMinimumZoom)) return;
     zoomChanged(PreviewGeometry::zoomedOut(viewport_.zoom), 0.5f, false);
 }
 
 void MainScreenViewController::sliderZoomAction(int value) {
-    if (inputOriginalImage_.isNull() || isRunningAlgorithm_) return;
+    if (session_.original().isNull() || isRunningAlgorithm_) return;
     zoomChanged(value / 100.0f, 0.7f, false);
 }
 
 void MainScreenViewController::scrollWheel(double verticalDelta) {
-    if (inputOriginalImage_.isNull() || isRunningAlgorithm_) return;
+    if (session_.original().isNull() || isRunningAlgorithm_) return;
     const float z = PreviewGeometry::wheelZoom(viewport_.zoom, verticalDelta);
     canvas_->setCursor(Qt::OpenHandCursor);
     if (z != viewport_.zoom) zoomChanged(z, 0.7f, true);
@@ -130,7 +130,7 @@ void MainScreenViewController::configurePreviewForSelectedStyle(int style) {
 }
 
 void MainScreenViewController::layOutPreviewInStyle(int style) {
-    if (inputOriginalImage_.isNull()) return;
+    if (session_.original().isNull()) return;
     qInfo().noquote() << "Preview Style Changed !!";
     txtZoomLevel_->setVisible(true);
     sliderZoom_->setValue(int(std::lround(viewport_.zoom * 100)));
@@ -188,9 +188,9 @@ void MainScreenViewController::startCrop() {
     const QString name = QStringLiteral("InputCroppedImg_") + QFileInfo(state_.selectedImageFile->fileName).completeBaseName();
     const QString path = temporaryDirectory() + QLatin1Char('/') + fittedFileName(name, QStringLiteral(".png")).name;
     crop_.disconnect(this);
-    connect(&crop_, &QFutureWatcher<Image>::finished, this, [this, path, photo = photoGeneration_] {
+    connect(&crop_, &QFutureWatcher<Image>::finished, this, [this, path, photo = session_.generation()] {
         cropping_ = false;
-        if (photo == photoGeneration_) {
+        if (photo == session_.generation()) {
             imgToBeFilter_ = crop_.result();
             state_.selectedImageFileToProccessing = PhotoFile::initWithFileUrl(path);
             seletedPhotoToBeFilteredIsChanged();
@@ -214,8 +214,8 @@ void MainScreenViewController::setUpPreviewForEnhancedImage() {
     const double d = PreviewGeometry::splitFrame(viewport_.scaledSize, containerSize()).width() *
                      PreviewGeometry::dividerPercent(viewport_.dividerPercent) / 100;
     composition_.disconnect(this);
-    connect(&composition_, &QFutureWatcher<Image>::finished, this, [this, enhanced, unprocessed, photo = photoGeneration_] {
-        if (photo == photoGeneration_) {
+    connect(&composition_, &QFutureWatcher<Image>::finished, this, [this, enhanced, unprocessed, photo = session_.generation()] {
+        if (photo == session_.generation()) {
             // The result has the visible part's pixels; it is shown at that part's size.
             shownEnhanced_ = enhanced.pixelSize() == unprocessed.pixelSize() ? enhanced.withSize(unprocessed.size()) : enhanced;
             strip_ = composition_.result();
@@ -277,7 +277,7 @@ void MainScreenViewController::mouseUp() {
 void MainScreenViewController::windowDidResize() {
     if (isExtension()) qInfo().noquote() << "windowDidResize !!";
     progressBar_->setGeometry(0, 0, canvas_->width(), 3);
-    if (inputOriginalImage_.isNull()) {
+    if (session_.original().isNull()) {
         publishPicture();
         return;
     }
@@ -293,7 +293,7 @@ void MainScreenViewController::windowDidResize() {
 
 void MainScreenViewController::windowDidEndLiveResize() {
     if (isExtension()) qInfo().noquote() << "Window resized";
-    if (inputOriginalImage_.isNull()) return;
+    if (session_.original().isNull()) return;
     if (!isExtension()) qInfo().noquote() << "Window resized !!";
     isResizingWindow_ = false;
     isPreviewSizeChangingBeforeCallingAlgo_ = true;

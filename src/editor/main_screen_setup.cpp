@@ -53,7 +53,7 @@ MainScreenViewController::MainScreenViewController(EditingState& state, UserDefa
       defaults_(defaults),
       variant_(variant),
       runs_(clock ? *clock : timerClock_),
-      presets_(defaults, [this](const HdrSettingObject& preset) { return renderPresetThumbnail(preset, imgThumbnail_); }) {
+      session_(defaults) {
     connect(&runs_, &RunScheduler::startRequested, this, &MainScreenViewController::startRequest);
     connect(&progressTimer_, &QTimer::timeout, this, &MainScreenViewController::updateProgress);
     loadingTimer_.setInterval(100);
@@ -319,8 +319,8 @@ void MainScreenViewController::buildPresetsPanel() {
     connect(btnAddPreset_, &QToolButton::clicked, this, &MainScreenViewController::btnAddPresetTapped);
     connect(presetList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = presetList_->row(item);
-        selectPresetRow(row == presets_.selectedPresetIndex() &&
-                                presets_.flag_current_Preset_Mode() == presets_.flag_Preset_Mode_With_Selected_Index()
+        selectPresetRow(row == session_.presets().selectedPresetIndex() &&
+                                session_.presets().flag_current_Preset_Mode() == session_.presets().flag_Preset_Mode_With_Selected_Index()
                             ? -1
                             : row);
     });
@@ -340,10 +340,8 @@ void MainScreenViewController::initialSetupView() {
     btnZoomOut_->setEnabled(false);
     progressBar_->setVisible(false);
     isResizingWindow_ = false;
-    defaultHdrSetting_ = defaultHdrSetting();
     txtZoomLevel_->setVisible(false);
-    flag_color_filter_Mode_ = 1;
-    settings_->showColourPage(1);
+    settings_->display(session_.settings());
     btnShowHideHistogram_->setIcon(QIcon(QStringLiteral(":/icons/histogram_arrow_down.svg")));
     histogramDisplayContainer_->setVisible(true);
     sliderZoom_->setVisible(false);
@@ -368,9 +366,7 @@ void MainScreenViewController::setupAdjustParamView() {
 
 void MainScreenViewController::addActionToBeMonitored() {
     deferredStep_.reset();  // a step recorded after an undo waiting for its run supersedes that undo
-    history_.addActionToBeMonitored(createPresetObjectFromSettingWithTitle(ActionHistory::stepTitle(presets_)), presets_);
-    btnPreviousStep_->setEnabled(history_.buttons().undo);
-    btnNextStep_->setEnabled(history_.buttons().redo);
-    btnResetSteps_->setEnabled(history_.buttons().reset);
+    session_.record();
+    showHistoryButtons();
 }
 

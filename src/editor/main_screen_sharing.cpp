@@ -34,13 +34,13 @@ void MainScreenViewController::btnSocialShareImageTapped() {
         showAlertWithTitle(kCantShare, *problem);
         return;
     }
-    if (!lastExportedImage_.isNull()) {
-        showSharingServicePickerWithImage(lastExportedImage_);
+    if (!session_.exported().isNull()) {
+        showSharingServicePickerWithImage(session_.exported());
         return;
     }
     isExportingPhoto_ = true;
     isSocialShareTapped_ = true;
-    enhanceImageWithSliderValue(qint64(sigma_), true);
+    enhanceImageWithSliderValue(qint64(currentSigmaValue()), true);
 }
 
 // The services this desktop offers for one picture.

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "editor/edit_session.h"
 #include "editor/editing_state.h"
 #include "editor/preview_geometry.h"
 #include "editor/run_progress.h"
@@ -16,8 +17,6 @@
 #include "imaging/image.h"
 #include "imaging/image_file_service.h"
 #include "imaging/result.h"
-#include "model/action_history.h"
-#include "model/preset_library.h"
 
 class QCheckBox;
 class QDialog;
@@ -108,7 +107,7 @@ public:
     void btnAddPresetTapped();
     // The add sheet's confirmation; returns the message shown.
     QString btnAddPresetOnPresetWinTapped(const QString& name);
-    const PresetLibrary& presetLibrary() const { return presets_; }
+    const PresetLibrary& presetLibrary() const { return session_.presets(); }
     // User presets to and from a JSON file (the form tonavex-cli --settings reads, as a list).
     void importUserPresetsFromFile(const QString& path);
     bool exportUserPresetsToFile(const QString& path);
@@ -135,7 +134,7 @@ public:
     // The feedback service has the user's report, or could not take it.
     void handleSubmitFeedBack();
     void handleFeedbackFailed(const QString& reason);
-    const Image& lastExportedImage() const { return lastExportedImage_; }
+    const Image& lastExportedImage() const { return session_.exported(); }
     bool isExportingPhoto() const { return isExportingPhoto_; }
 
     // Sharing (main_screen_sharing.cpp).
@@ -173,12 +172,15 @@ public:
     Q_INVOKABLE bool isIdleWithPreview() const;
     int flag_current_Preview_Style() const { return viewport_.style; }
     float currentZooomFactor() const { return viewport_.zoom; }
-    float currentSigmaValue() const { return sigma_; }
+    float currentSigmaValue() const { return session_.settings().HdrAmount.floatValue(); }
     float lastSplitViewDividerPosPercent() const { return viewport_.dividerPercent; }
     const Image& imgFilteredOriginal() const { return imgFilteredOriginal_; }
     const Image& imgToBeFilter() const { return imgToBeFilter_; }
-    const Image& inputOriginalImage() const { return inputOriginalImage_; }
-    const ActionHistory& history() const { return history_; }
+    const Image& inputOriginalImage() const { return session_.original(); }
+    const ActionHistory& history() const { return session_.history(); }
+    const EditSession& session() const { return session_; }
+    // Every slider, field, check box and toggle shows the session's settings.
+    bool controlsShowSettings() const;
     QString imageInfoText() const;
     QString zoomText() const;
     bool zoomInEnabled() const;
@@ -218,15 +220,17 @@ private:
     void updateUIForPresetMode();
     void userPresetsUpdatedWithSettingObject(const HdrSettingObject& preset);
     void restoreHistoryStep(const std::optional<ActionMonitorObject>& step);
+    void showHistoryButtons();
     void applyHistoryStep(const ActionMonitorObject& step);
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void connectSettingsPanel();
     void askToSaveChanges(bool closing);
     void refuseToOpen(const QString& reason);
-    // The opened photo's edits were rendered for an export and written; a
-    // drop or closing the window need not ask to save them.
-    bool editsAreSaved() const { return !lastExportedImage_.isNull() && !lastSaveFailed_; }
+    // A control's change becomes the settings when a photo is open; the
+    // controls show the settings either way. False when nothing changed.
+    bool takeSettings(const EnhanceSettings& next);
+    void takeSliderValue(const AdjustmentParameter* spec);
 
     // Pipeline (main_screen_pipeline.cpp).
     void startRequest(const RunRequest& request);
@@ -283,8 +287,8 @@ private:
     QString input_;  // the host's full-size photo
 
     // Pictures.
-    Image inputOriginalImage_, imgToBeFilter_, imgThumbnail_, imgPreviewSizeScaled_;
-    Image imageAfterHdrAlgoApplied_, imgFilteredOriginal_, imgFilteredBeforeClickedPrvw_, lastExportedImage_;
+    Image imgToBeFilter_, imgPreviewSizeScaled_;
+    Image imgFilteredOriginal_, imgFilteredBeforeClickedPrvw_;
     Image strip_;
     Image shownEnhanced_;  // the composed result on screen; none while pressed or re-laid out
 
@@ -298,10 +302,7 @@ private:
     QPointer<QWidget> focusBeforeRun_;
     std::optional<ActionMonitorObject> deferredStep_;  // undo or redo pressed during a run
     bool exportWaiting_ = false;  // an export or share pressed while a preview cropped its part
-    float sigma_ = 15.0f;
     int runsStarted_ = 0;
-    // Counts the photos opened: a run's result is used only while the photo it was started for is open.
-    quint64 photoGeneration_ = 0;
     TimerClock timerClock_;
     RunScheduler runs_;
     QFutureWatcher<Result<Image>> worker_;
@@ -325,11 +326,7 @@ private:
     QTimer loadingTimer_;
     double loadingValue_ = 0;
 
-    // Settings and presets.
-    PresetLibrary presets_;
-    ActionHistory history_;
-    std::shared_ptr<HdrSettingObject> defaultHdrSetting_;
-    qint64 flag_color_filter_Mode_ = 1;
+    EditSession session_;
     bool comparing_ = false;
     // The picture the last validation loaded, kept for the opening that follows
     // it, so that a large photo is decoded once rather than at every step.
@@ -347,7 +344,6 @@ private:
     QString fileTypeToExportImage_, pathToExportImage_;
     double exportQuality_ = ImageFileService::kDefaultJpegQuality;
     bool isExportingWithAddingNewImage_ = false;
-    bool lastSaveFailed_ = false;
     QString imgPathToImportAfterExportWorkingImg_;
     bool allowClose_ = false;
 

@@ -133,3 +133,34 @@ void SettingsPanel::showColourPage(int page) {
         colourBoxes_[p]->setVisible(p == page_);
     }
 }
+
+void SettingsPanel::display(const EnhanceSettings& settings) {
+    checkColorEnhance_->setChecked(settings.applyColorCorrection.boolValue());
+    checkACE_->setChecked(settings.applyContrastCorrection.boolValue());
+    for (int group = 0; group < kAdjustmentGroups; ++group) {
+        const bool on = (settings.*::groupSwitch(group)).boolValue();
+        toggles_[group]->setChecked(on);
+        panels_[group]->setEnabled(on);
+    }
+    for (const AdjustmentParameter& spec : sliderSpecs()) {
+        const float value = (settings.*spec.setting).floatValue();
+        slider(spec)->setValue(value);
+        field(spec)->setText(formatted(spec.refreshFormat, value));
+    }
+    showColourPage(settings.colorFilterMode.intValue());
+}
+
+bool SettingsPanel::displays(const EnhanceSettings& settings) const {
+    bool agree = checkColorEnhance_->isChecked() == settings.applyColorCorrection.boolValue() &&
+                 checkACE_->isChecked() == settings.applyContrastCorrection.boolValue();
+    for (int group = 0; group < kAdjustmentGroups; ++group) {
+        const bool on = (settings.*::groupSwitch(group)).boolValue();
+        agree = agree && toggles_[group]->isChecked() == on && panels_[group]->isEnabledTo(this) == on;
+    }
+    for (const AdjustmentParameter& spec : sliderSpecs()) {
+        const float value = (settings.*spec.setting).floatValue();
+        agree = agree && slider(spec)->value() == value && field(spec)->text() == formatted(spec.refreshFormat, value);
+    }
+    const int page = settings.colorFilterMode.intValue();
+    return agree && page_ == (page == 0 || page == 1 ? page : 2);
+}

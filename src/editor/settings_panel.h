@@ -30,6 +30,11 @@ public:
     QWidget* groupPanel(int group) const { return panels_[group]; }
     void showColourPage(int page);  // 0 hue, 1 saturation, anything else luminance
     int shownColourPage() const { return page_; }
+    // Every control shows `settings`: the check boxes, the section toggles
+    // and which sections are enabled, the sliders, their fields and the colour page.
+    void display(const EnhanceSettings& settings);
+    // Whether every control shows `settings` as display() writes them.
+    bool displays(const EnhanceSettings& settings) const;
 
 signals:
     void sliderReleased(const AdjustmentParameter* spec);

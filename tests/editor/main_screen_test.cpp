@@ -308,7 +308,8 @@ private slots:
             QVERIFY(waitIdle(ed));
         };
         edit("txtHightlights", "50");
-        ed.settingsPanel()->groupSwitch(1)->setChecked(false);
+        ed.settingsPanel()->groupSwitch(1)->click();
+        QVERIFY(waitIdle(ed));
         const size_t steps = ed.history().arrayMonitoredActions().size();
         ed.btnResetCustomEnhanceTapped(1);
         QCOMPARE(ed.sliderValue("sliderHighlights"), 50.0f);  // switch off: nothing changes
