@@ -296,6 +296,7 @@ private slots:
         QVERIFY(waitIdle(ed));
         QCOMPARE(ed.sliderValue("sliderContrast"), 22.0f);
         QCOMPARE(ed.fieldText("txtContrast"), QStringLiteral("22.00"));
+        QVERIFY(ed.controlsShowSettings());
     }
 
     void groupResets() {
@@ -441,6 +442,7 @@ private slots:
         QCOMPARE(current, 10.0f);
         QCOMPARE(ed.sliderValue("sliderExposure"), 10.0f);
         QCOMPARE(ed.fieldText("txtExposure"), QStringLiteral("10.00"));
+        QVERIFY(ed.controlsShowSettings());
     }
 
     // A preset added from the controls is selected and is one step of the history.
@@ -457,6 +459,7 @@ private slots:
         QCOMPARE(library.arrayCurrentModePresets()[size_t(library.selectedPresetIndex())]->strPresetTitle(), QStringLiteral("Evening"));
         QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 1);
         QCOMPARE(ed.history().arrayMonitoredActions().back().presetSettingObj->strPresetTitle(), QStringLiteral("Evening"));
+        QVERIFY(ed.controlsShowSettings());
     }
 
     // Random bursts of zooms, amounts, typed values, presets, undo and redo,
@@ -501,6 +504,7 @@ private slots:
             for (const AdjustmentParameter& p : adjustmentParameters())
                 QVERIFY2((current.*p.setting).floatValue() == (settings.*p.setting).floatValue(),
                          qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(QLatin1String(p.key))));
+            QVERIFY2(ed.controlsShowSettings(), qPrintable(QStringLiteral("seed %1").arg(seed)));
             settings.HdrAmount = ed.currentSigmaValue();
             const Result<Image> fresh = renderEnhanced(ed.imgToBeFilter(), settings, QStringLiteral("fresh.png"));
             QVERIFY(fresh);
