@@ -27,7 +27,8 @@ Image drawNoisy() {
 QString resourceFile() {
     static const QString path = [] {
         const QString p = temporaryDirectory() + QStringLiteral("/noisy.png");
-        Utils::sharedUtils().saveImageInSelectedFormat(4, p, noisyCalibrationImage().pixels());
+        // Without the file the measurement times a failed read: an estimate, never an error.
+        (void)Utils::sharedUtils().saveImageInSelectedFormat(4, p, noisyCalibrationImage().pixels());
         return p;
     }();
     return path;

@@ -203,7 +203,8 @@ void MainScreenViewController::startCrop() {
     cropping_ = true;
     crop_.setFuture(QtConcurrent::run([copy = imgPreviewSizeScaled_, part, path] {
         const Image visible = Utils::sharedUtils().cropImage(copy, part);
-        Utils::sharedUtils().saveImageInSelectedFormat(4, path, Utils::sharedUtils().getCgiImageRef(visible));
+        // The run that follows reads this file and says why when it cannot.
+        (void)Utils::sharedUtils().saveImageInSelectedFormat(4, path, Utils::sharedUtils().getCgiImageRef(visible));
         return visible;
     }));
 }

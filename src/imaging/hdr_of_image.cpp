@@ -46,7 +46,9 @@ Result<Image> runHdrStep(const Image& image, const QString& fileName, const slrm
     if (!directory.isValid()) return Failure{QStringLiteral("the HDR step has no temporary folder (%1)").arg(directory.errorString())};
     const HdrStepFiles names = hdrStepFileNames(fileName);
     const QString input = directory.filePath(names.input), output = directory.filePath(names.output);
-    Utils::sharedUtils().saveImageInSelectedFormat(4, input, Utils::sharedUtils().getCgiImageRef(image));
+    if (const Result<Done> written = Utils::sharedUtils().saveImageInSelectedFormat(4, input, Utils::sharedUtils().getCgiImageRef(image));
+        !written)
+        return Failure{QStringLiteral("the HDR step's input could not be written (%1)").arg(written.reason())};
     interruptionPoint("engine");
     QString engineError;
     try {

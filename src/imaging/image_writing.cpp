@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -148,14 +150,19 @@ bool holdsMetadata(const QString& type) {
            type == kUTTypeWebP;
 }
 
-bool saveTemporary(const QString& path, const QByteArray& bytes) {
+Result<Done> saveTemporary(const QString& path, const QByteArray& bytes) {
     // A short name of its own: the destination's name may already use every byte a name can have.
     QTemporaryFile file(QFileInfo(path).dir().filePath(QStringLiteral(".write-XXXXXX")));
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) return false;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+        // A short write leaves Qt's error unset; the system's reason is still in errno.
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString::fromLocal8Bit(std::strerror(errno));
+        return Failure{QStringLiteral("the step's file could not be written (%1)").arg(reason)};
+    }
     file.close();
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) return false;
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return Failure{QStringLiteral("the step's file could not be named (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))};
     file.setAutoRemove(false);
-    return true;
+    return Done{};
 }
 
 }  // namespace
@@ -170,8 +177,7 @@ Result<Done> writeRaster(const QString& path, const QString& typeIdentifier, con
     if (holdsMetadata(typeIdentifier) && carriesMetadata(properties))
         bytes = withMetadata(bytes, properties, QSize(raster.cols, raster.rows));
     if (durability == Durability::Synced) return writeWholeFile(path, bytes);
-    if (!saveTemporary(path, bytes)) return Failure{QStringLiteral("the step's file could not be written")};
-    return Done{};
+    return saveTemporary(path, bytes);
 }
 
 }  // namespace ImageFileService

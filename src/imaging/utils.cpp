@@ -117,9 +117,10 @@ Image Utils::getScaleToCenterImageFormImage(const Image& image, QSizeF size) con
     return cropImageWithCropRect(scaled, QRectF(0, (scaled.size().height() - size.height()) * 0.5, size.width(), size.height()));
 }
 
-void Utils::saveImageInSelectedFormat(int code, const QString& path, const Raster& raster) const {
-    if (const TemporaryFormat* format = temporaryFormat(code))
-        (void)ImageFileService::writeRaster(path, format->type, raster, format->options, ImageFileService::Durability::Temporary);
+Result<Done> Utils::saveImageInSelectedFormat(int code, const QString& path, const Raster& raster) const {
+    const TemporaryFormat* format = temporaryFormat(code);
+    if (!format) return Failure{QStringLiteral("no temporary format has the code %1").arg(code)};
+    return ImageFileService::writeRaster(path, format->type, raster, format->options, ImageFileService::Durability::Temporary);
 }
 
 FilterImage Utils::getCIImageFromNSImage(const Image& image) const { return FilterImage::fromImage(image); }

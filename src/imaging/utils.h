@@ -9,6 +9,7 @@
 #include "imaging/filters/filter.h"
 #include "imaging/image.h"
 #include "imaging/raster.h"
+#include "imaging/result.h"
 
 // The shared image utility service: raster operations used throughout the
 // editor and the writer of its temporary files. Rectangles are in the
@@ -52,8 +53,8 @@ public:
 
     // Writes a temporary file: 0 JPEG (quality 0.7), 1 TIFF (LZW), 2 BMP,
     // 3 GIF, 4 PNG (stored, these files live for one step), 5 JPEG 2000.
-    // Any other code writes nothing; nothing is reported.
-    void saveImageInSelectedFormat(int code, const QString& path, const Raster& raster) const;
+    // Any other code writes nothing. Says why when the file was not written.
+    Result<Done> saveImageInSelectedFormat(int code, const QString& path, const Raster& raster) const;
 
 private:
     Utils() = default;

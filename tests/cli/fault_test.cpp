@@ -166,6 +166,18 @@ TEST_F(FullDisk, AnExportThatDoesNotFitKeepsTheEarlierFile) {
     EXPECT_EQ(left, (std::vector<std::string>{"filler", "out.jpg"}));
 }
 
+// The HDR step hands the engine its picture through a temporary file: a
+// temporary folder with no room says so, rather than what the engine then misses.
+TEST_F(FullDisk, ATemporaryFolderWithNoRoomIsTheReasonGiven) {
+    fs::create_directory_symlink(disk, dir.file("tmp"));
+    fillUp(8 * 1024);
+    const CliRun r = enhance(photo, dir.file("out.jpg"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("the HDR step's input could not be written ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.file("out.jpg")));
+}
+
 TEST_F(FullDisk, SettingsThatDoNotFitKeepTheEarlierOnes) {
     UserDefaults defaults(QString::fromStdString(disk + "/Tonavex.cbor"));
     ASSERT_TRUE(defaults.setValue(QStringLiteral("small"), 1));
