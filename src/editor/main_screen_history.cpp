@@ -4,9 +4,19 @@
 #include "editor/main_screen_view_controller.h"
 #include "editor/settings_panel.h"
 
-void MainScreenViewController::btnPrevStepTapped() { restoreHistoryStep(session_.history().btnPrevStepTapped()); }
-void MainScreenViewController::btnNextStepTapped() { restoreHistoryStep(session_.history().btnNextStepTapped()); }
-void MainScreenViewController::btnResetStepsTapped() { restoreHistoryStep(session_.history().btnResetStepsTapped()); }
+void MainScreenViewController::btnPrevStepTapped() { moveInHistory(&ActionHistory::btnPrevStepTapped); }
+void MainScreenViewController::btnNextStepTapped() { moveInHistory(&ActionHistory::btnNextStepTapped); }
+void MainScreenViewController::btnResetStepsTapped() { moveInHistory(&ActionHistory::btnResetStepsTapped); }
+
+void MainScreenViewController::moveInHistory(HistoryMove move) {
+    // Pressed during a run, the move is made when the run ends, so that the
+    // history, the settings and the controls change together.
+    if (runs_.isRunning()) {
+        pendingMoves_.push_back(move);
+        return;
+    }
+    restoreHistoryStep((session_.history().*move)());
+}
 
 void MainScreenViewController::showHistoryButtons() {
     const HistoryButtons buttons = session_.history().buttons();
@@ -18,17 +28,7 @@ void MainScreenViewController::showHistoryButtons() {
 void MainScreenViewController::restoreHistoryStep(const std::optional<ActionMonitorObject>& step) {
     showHistoryButtons();
     if (!step) return;
-    // Pressed during a run, the step is applied when the run ends, so that
-    // the controls, the settings and the history move together.
-    if (runs_.isRunning()) {
-        deferredStep_ = step;
-        return;
-    }
-    applyHistoryStep(*step);
-}
-
-void MainScreenViewController::applyHistoryStep(const ActionMonitorObject& step) {
-    const bool applies = session_.restore(step);
+    const bool applies = session_.restore(*step);
     updateUIForPresetMode();
     refreshPresetList();
     if (!applies) return;

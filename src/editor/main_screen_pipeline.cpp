@@ -215,7 +215,7 @@ void MainScreenViewController::runEnded() {
     QTimer::singleShot(0, this, [this] {
         if (isRunningAlgorithm_ || cropping_) return;  // another ending already started the next
         // Its render joins the waiting request rather than starting a run of its own.
-        if (deferredStep_) applyHistoryStep(*std::exchange(deferredStep_, std::nullopt));
+        for (const HistoryMove move : std::exchange(pendingMoves_, {})) restoreHistoryStep((session_.history().*move)());
         if (std::exchange(exportWaiting_, false)) {
             isExportingPhoto_ = true;
             startRun(qint64(currentSigmaValue()), true);  // the scheduler still counts a run: the export's

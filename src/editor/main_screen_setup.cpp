@@ -365,7 +365,7 @@ void MainScreenViewController::setupAdjustParamView() {
 }
 
 void MainScreenViewController::addActionToBeMonitored() {
-    deferredStep_.reset();  // a step recorded after an undo waiting for its run supersedes that undo
+    pendingMoves_.clear();  // a step recorded after an undo waiting for its run supersedes that undo
     session_.record();
     showHistoryButtons();
 }

@@ -219,9 +219,11 @@ private:
     void refreshPresetList();
     void updateUIForPresetMode();
     void userPresetsUpdatedWithSettingObject(const HdrSettingObject& preset);
+    // Undo, redo or reset: the history's move and the step it gives.
+    using HistoryMove = std::optional<ActionMonitorObject> (ActionHistory::*)();
+    void moveInHistory(HistoryMove move);
     void restoreHistoryStep(const std::optional<ActionMonitorObject>& step);
     void showHistoryButtons();
-    void applyHistoryStep(const ActionMonitorObject& step);
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void connectSettingsPanel();
@@ -300,7 +302,7 @@ private:
     bool newImageProgressCompleted_ = true;
     bool controlsBack_ = true;  // the last run's preview is composed and the controls are enabled again
     QPointer<QWidget> focusBeforeRun_;
-    std::optional<ActionMonitorObject> deferredStep_;  // undo or redo pressed during a run
+    std::vector<HistoryMove> pendingMoves_;  // undo, redo or reset pressed during a run
     bool exportWaiting_ = false;  // an export or share pressed while a preview cropped its part
     int runsStarted_ = 0;
     TimerClock timerClock_;

@@ -434,7 +434,14 @@ private slots:
         ed.setFieldText("txtExposure", "20");
         ed.textFieldInSettingViewUpdated("txtExposure");
         QVERIFY(ed.isRunningAlgorithm());
+        const qint64 cursor = ed.history().indexMonitoredActionShow();
         ed.btnPrevStepTapped();
+        ed.btnPrevStepTapped();
+        ed.btnNextStepTapped();
+        // The history, the settings and the controls move together, when the run ends.
+        QCOMPARE(ed.history().indexMonitoredActionShow(), cursor);
+        QCOMPARE(ed.currentSigmaValue(), 15.0f);
+        QCOMPARE(ed.session().settings().exposureAmmount.floatValue(), 20.0f);
         QVERIFY(waitIdle(ed));
         const auto& steps = ed.history().arrayMonitoredActions();
         QCOMPARE(steps.size(), size_t(3));
