@@ -14,7 +14,7 @@ void MainScreenViewController::btnShowHideHistogramTapped() {
 
 // The picture is replaced, never added to, and kept while the container is hidden.
 void MainScreenViewController::displayHistogramForImage(const Image& image) {
-    const Image histogram = ImageMatrixBridge::histogramImage(image);
+    const Image histogram = ImageMatrixBridge::histogramImage(image, ImageMatrixBridge::HistogramScale::InnerBins);
     histogramView_->setPixmap(histogram.isNull() ? QPixmap() : QPixmap::fromImage(histogram.toQImage()));
 }
 

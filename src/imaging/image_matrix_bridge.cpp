@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 #include <opencv2/imgproc.hpp>
 
 namespace {
@@ -9,6 +11,18 @@ namespace {
 constexpr int kCanvasWidth = 256;
 constexpr int kCanvasHeight = 100;
 constexpr int kBins = 256;
+
+constexpr int kClipMark = 6;  // the side of the triangle marking a clipped end
+
+double largestBin(std::span<const cv::Mat> histograms, cv::Range bins) {
+    double largest = 0;
+    for (const cv::Mat& h : histograms) {
+        double most = 0;
+        cv::minMaxLoc(h.rowRange(bins), nullptr, &most);
+        largest = std::max(largest, most);
+    }
+    return largest;
+}
 
 cv::Mat histogramOf(const cv::Mat& plane) {
     cv::Mat histogram;
@@ -46,7 +60,7 @@ Image initWithCVMatImage(const cv::Mat& matrix) {
     return Image(rgba);
 }
 
-Image histogramImage(const Image& image) {
+Image histogramImage(const Image& image, HistogramScale scaling) {
     const cv::Mat m = CVMat(image);
     cv::Mat canvas(kCanvasHeight, kCanvasWidth, CV_8UC3, cv::Scalar(40, 35, 32));
     if (m.empty()) return imageWithCVMat(canvas);
@@ -57,21 +71,24 @@ Image histogramImage(const Image& image) {
     // Drawing order within a bin: blue, green, red, then luminance on top.
     const cv::Mat histograms[] = {histogramOf(planes[2]), histogramOf(planes[1]), histogramOf(planes[0]), histogramOf(grey)};
     const cv::Scalar colours[] = {{0, 0, 230}, {0, 230, 0}, {230, 0, 0}, {150, 150, 150}};
-    double largest = 0;
-    for (const cv::Mat& h : histograms) {
-        double most = 0;
-        cv::minMaxLoc(h, nullptr, &most);
-        largest = std::max(largest, most);
-    }
-    const float scale = float(kCanvasHeight) / float(largest);
+    const double inner = scaling == HistogramScale::InnerBins ? largestBin(histograms, cv::Range(1, kBins - 1)) : 0;
+    const float scale = float(kCanvasHeight) / float(inner > 0 ? inner : largestBin(histograms, cv::Range(0, kBins)));
     const float binWidth = float(kCanvasWidth) / float(kBins);
+    bool clipped[2] = {false, false};
     for (int b = 0; b < kBins; ++b) {
         const int x0 = int(float(b) * binWidth), x1 = int(float(b + 1) * binWidth);
         for (int k = 0; k < 4; ++k) {
             const int v = int(std::nearbyint(histograms[k].at<float>(b) * scale));  // ties to even
-            cv::rectangle(canvas, cv::Point(x0, kCanvasHeight), cv::Point(x1, kCanvasHeight - v), colours[k], cv::FILLED);
+            if (v > kCanvasHeight) clipped[b == 0 ? 0 : 1] = true;  // only end bins can exceed
+            cv::rectangle(canvas, cv::Point(x0, kCanvasHeight), cv::Point(x1, kCanvasHeight - std::min(v, kCanvasHeight)),
+                          colours[k], cv::FILLED);
         }
     }
+    const cv::Scalar mark(235, 235, 235);
+    if (clipped[0]) cv::fillConvexPoly(canvas, std::vector<cv::Point>{{0, 0}, {kClipMark, 0}, {0, kClipMark}}, mark);
+    const int right = kCanvasWidth - 1;
+    if (clipped[1])
+        cv::fillConvexPoly(canvas, std::vector<cv::Point>{{right, 0}, {right - kClipMark, 0}, {right, kClipMark}}, mark);
     return imageWithCVMat(canvas);
 }
 

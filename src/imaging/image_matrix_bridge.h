@@ -16,9 +16,15 @@ cv::Mat CVMat(const Image& image);
 Image initWithCVMatImage(const cv::Mat& matrix);
 inline Image imageWithCVMat(const cv::Mat& matrix) { return initWithCVMatImage(matrix); }
 
+// How the bars are scaled: so that the largest bin reaches the top, or the
+// largest of the inner bins, so that a channel piled up at black or white
+// does not flatten the rest; an end bin then taller than the canvas is drawn
+// to the top and its corner marked. A picture with nothing inside is scaled
+// by its largest bin either way.
+enum class HistogramScale { LargestBin, InnerBins };
+
 // 256 x 100 picture of the blue, green, red and luminance histograms drawn as
-// two-pixel bars over a dark background, scaled so that the largest bin
-// reaches the top. An empty image gives the bare background.
-Image histogramImage(const Image& image);
+// two-pixel bars over a dark background. An empty image gives the bare background.
+Image histogramImage(const Image& image, HistogramScale scale = HistogramScale::LargestBin);
 
 }  // namespace ImageMatrixBridge

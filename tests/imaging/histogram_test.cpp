@@ -56,6 +56,30 @@ TEST(HistogramBars, BarsScaleToTheLargestBin) {
     }
 }
 
+// Three quarters of the picture clipped to black: scaled by the inner bins,
+// the rest keeps its height while the black pile is capped and its corner
+// marked; scaled by the largest bin, the rest is a third as tall.
+TEST(HistogramBars, AClippedEndNeitherFlattensTheRestNorGoesUnmarked) {
+    cv::Mat pixels(10, 20, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    pixels.colRange(15, 20).setTo(cv::Scalar(128, 128, 128, 255));
+    using ImageMatrixBridge::HistogramScale;
+    const cv::Mat readable = ImageMatrixBridge::histogramImage(Image(pixels), HistogramScale::InnerBins).pixels();
+    const cv::Mat whole = ImageMatrixBridge::histogramImage(Image(pixels)).pixels();
+    const Rgb kMark{235, 235, 235, 255};
+    EXPECT_EQ(readable.at<Rgb>(0, 128), kGrey);
+    EXPECT_EQ(readable.at<Rgb>(50, 0), kGrey) << "the pile is drawn up to the top";
+    EXPECT_EQ(readable.at<Rgb>(1, 1), kMark);
+    EXPECT_EQ(readable.at<Rgb>(1, 254), kBackground) << "white is not clipped";
+    EXPECT_EQ(whole.at<Rgb>(66, 128), kBackground);
+    EXPECT_EQ(whole.at<Rgb>(67, 128), kGrey);
+    EXPECT_EQ(whole.at<Rgb>(1, 1), kGrey) << "the picture other callers know has no mark";
+
+    // Nothing inside: both scales give the same picture, unmarked.
+    const Image black(cv::Mat(4, 4, CV_8UC4, cv::Scalar(0, 0, 0, 255)));
+    EXPECT_EQ(cv::norm(ImageMatrixBridge::histogramImage(black, HistogramScale::InnerBins).pixels(),
+                       ImageMatrixBridge::histogramImage(black).pixels(), cv::NORM_INF), 0);
+}
+
 TEST(HistogramBars, EmptyImageShowsTheBackground) {
     const cv::Mat h = ImageMatrixBridge::histogramImage(Image()).pixels();
     ASSERT_EQ(h.size(), cv::Size(256, 100));
