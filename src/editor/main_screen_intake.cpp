@@ -122,6 +122,7 @@ void MainScreenViewController::processNewAddedImageFromPath(const QString& path)
     imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_ = Image();
     viewport_.zoom = 1.0f;
     sliderZoom_->setValue(100);
+    txtZoomLevel_->setText(zoomText());
     updateUIForPresetMode();
     refreshPresetList();
     setupViewForCustomEnhance(true);

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -36,6 +37,11 @@ void ValueField::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void ValueField::focusOutEvent(QFocusEvent* event) {
+    const QSignalBlocker quiet(isEnabled() ? nullptr : this);
+    QLineEdit::focusOutEvent(event);
 }
 
 void ValueField::keyReleaseEvent(QKeyEvent* event) {

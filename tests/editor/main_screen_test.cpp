@@ -424,6 +424,29 @@ private slots:
 
     // Undo pressed while a run lasts moves the history, and the controls with
     // it once the run ends: the current step and the sliders agree.
+    // A run that takes the focus from a field being typed in records nothing
+    // of the half-typed value (it used to record "4" as the minimum, 10).
+    void aHalfTypedValueIsNotTakenWhenARunTakesTheFocus() {
+        auto e = openEditor();
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        QTRY_VERIFY_WITH_TIMEOUT(!ed.findChild<QDialog*>() || !ed.findChild<QDialog*>()->isVisible(), 10000);
+        auto* amount = ed.findChild<QLineEdit*>("txtHdrAmount");
+        ed.activateWindow();
+        amount->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), amount);
+        const size_t steps = ed.history().arrayMonitoredActions().size();
+        amount->selectAll();
+        QTest::keyClicks(amount, "4");
+        ed.btnZoomInTapped();
+        e->clock.fire();  // the zoom settles: its run disables the panel
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.history().arrayMonitoredActions().size(), steps);
+        QCOMPARE(ed.currentSigmaValue(), 15.0f);
+        QVERIFY(ed.controlsShowSettings());
+        QCOMPARE(QApplication::focusWidget(), amount);
+    }
+
     void undoDuringARunIsAppliedWhenItEnds() {
         auto e = openEditor();
         QVERIFY(waitIdle(*e->editor));
