@@ -172,6 +172,8 @@ void MainScreenViewController::setControlsEnabled(bool enabled) {
                                                       modeButtons_[1], modeButtons_[2], sliderZoom_, settingsSidebar_,
                                                       presetsPanel_})
         w->setEnabled(enabled);
+    for (QToolButton* b : titleBarButtons_)
+        if (b) b->setEnabled(enabled);
     canvas_->setAcceptDrops(enabled && !isExtension());
     // Inside a host the whole editor takes no input while a run lasts.
     if (isExtension()) setEnabled(enabled);

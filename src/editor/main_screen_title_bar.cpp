@@ -68,6 +68,7 @@ void MainScreenViewController::setupTitleBarViewForWindow(QMainWindow* window) {
     row->addWidget(rate);
     window->setMenuWidget(bar);
     new WindowDrag(bar, window);
+    titleBarButtons_ = {close, minimise, zoom, feedback, rate};
 
     connect(close, &QToolButton::clicked, this, &MainScreenViewController::btnCloseWindowTapped);
     connect(minimise, &QToolButton::clicked, this, &MainScreenViewController::btnMinimizeWindowTapped);

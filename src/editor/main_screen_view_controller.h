@@ -368,6 +368,8 @@ private:
     QToolButton* btnNextStep_ = nullptr;
     QToolButton* btnResetSteps_ = nullptr;
     QToolButton* modeButtons_[3] = {};
+    // The window's title bar: its window buttons, "Submit Feedback" and "Rate Us" (the bar is the window's).
+    QList<QPointer<QToolButton>> titleBarButtons_;
     QWidget* settingsSidebar_ = nullptr;
     QWidget* presetsPanel_ = nullptr;
     QListWidget* presetList_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -424,6 +425,23 @@ private slots:
 
     // Undo pressed while a run lasts moves the history, and the controls with
     // it once the run ends: the current step and the sliders agree.
+    // A run disables the title bar's window buttons, "Submit Feedback" and "Rate Us" too.
+    void theRunningStateReachesTheTitleBar() {
+        auto e = openEditor();
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        QMainWindow window;
+        ed.setupTitleBarViewForWindow(&window);
+        const QList<QToolButton*> buttons = window.menuWidget()->findChildren<QToolButton*>();
+        QCOMPARE(buttons.size(), 5);
+        ed.setFieldText("txtExposure", "10");
+        ed.textFieldInSettingViewUpdated("txtExposure");
+        QVERIFY(ed.isRunningAlgorithm());
+        for (QToolButton* b : buttons) QVERIFY2(!b->isEnabled(), qPrintable(b->toolTip() + b->text()));
+        QVERIFY(waitIdle(ed));
+        for (QToolButton* b : buttons) QVERIFY2(b->isEnabled(), qPrintable(b->toolTip() + b->text()));
+    }
+
     // A run that takes the focus from a field being typed in records nothing
     // of the half-typed value (it used to record "4" as the minimum, 10).
     void aHalfTypedValueIsNotTakenWhenARunTakesTheFocus() {
