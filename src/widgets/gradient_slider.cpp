@@ -1,7 +1,9 @@
 #include "widgets/gradient_slider.h"
 
 #include <QPainter>
+#include <QKeyEvent>
 #include <QWheelEvent>
+#include <utility>
 #include <QPainterPath>
 #include <QStyleOptionSlider>
 #include <cmath>
@@ -19,12 +21,37 @@ void ramp(QLinearGradient& gradient, double r, double g, double b) {
 GradientSlider::GradientSlider(int tag, float minimum, float maximum, QWidget* parent)
     : QSlider(Qt::Horizontal, parent), tag_(tag), minimum_(minimum), maximum_(maximum) {
     setRange(0, kSteps);
+    setSingleStep(kSteps / 100);
+    setPageStep(kSteps / 10);
     setFixedHeight(20);
     connect(this, &QSlider::sliderMoved, this, [this](int position) {
-        value_ = float(minimum_ + (maximum_ - minimum_) * double(position) / kSteps);
+        value_ = valueAt(position);
         emit moving(value_);
     });
     connect(this, &QSlider::sliderReleased, this, [this] { emit released(value_); });
+    // Keys and track clicks move the position by actions, not by dragging.
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action == SliderMove || action == SliderNoAction) return;
+        stepped_ = true;
+        value_ = valueAt(sliderPosition());
+        emit moving(value_);
+    });
+}
+
+float GradientSlider::valueAt(int position) const { return float(minimum_ + (maximum_ - minimum_) * double(position) / kSteps); }
+
+void GradientSlider::reportStepped() {
+    if (std::exchange(stepped_, false)) emit released(value_);
+}
+
+void GradientSlider::keyReleaseEvent(QKeyEvent* event) {
+    QSlider::keyReleaseEvent(event);
+    if (!event->isAutoRepeat()) reportStepped();
+}
+
+void GradientSlider::mouseReleaseEvent(QMouseEvent* event) {
+    QSlider::mouseReleaseEvent(event);
+    reportStepped();
 }
 
 int GradientSlider::positionOf(float value) const {

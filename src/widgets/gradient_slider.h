@@ -6,7 +6,10 @@
 // A horizontal slider holding a float value, drawn as a rounded 8-point track
 // filled with the gradient of its tag and a round knob (accent colour while
 // enabled, dark grey while not). It reports on release; while dragged it
-// reports the live value for display only. A double click asks for a reset.
+// reports the live value for display only. A click on the track steps by a
+// tenth of the range (repeating while held), the arrow keys by a hundredth,
+// Page Up and Down by a tenth, Home and End to the ends: each reported when
+// the button or key is let go, a held key once. A double click asks for a reset.
 class GradientSlider : public QSlider {
     Q_OBJECT
 public:
@@ -30,11 +33,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // The wheel scrolls the panel the slider sits in; it never moves the value.
     void wheelEvent(QWheelEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     static constexpr int kSteps = 10000;
     int positionOf(float value) const;
+    float valueAt(int position) const;
+    void reportStepped();
 
     int tag_;
     float minimum_, maximum_, value_ = 0;
+    bool stepped_ = false;  // a key or a track click moved the value since the last report
 };

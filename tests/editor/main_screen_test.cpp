@@ -425,6 +425,32 @@ private slots:
 
     // Undo pressed while a run lasts moves the history, and the controls with
     // it once the run ends: the current step and the sliders agree.
+    // Keys and track clicks move a slider; each key or click let go is one
+    // step, and the settings, the slider and its field agree.
+    void slidersAnswerKeysAndTrackClicks() {
+        auto e = openEditor();
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        QTRY_VERIFY_WITH_TIMEOUT(!ed.findChild<QDialog*>() || !ed.findChild<QDialog*>()->isVisible(), 10000);
+        auto* slider = ed.findChild<GradientSlider*>("sliderExposure");  // -100 to 100
+        ed.activateWindow();
+        slider->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), slider);
+        const auto stepTo = [&](float value, const std::function<void()>& act) {
+            const size_t steps = ed.history().arrayMonitoredActions().size();
+            act();
+            QVERIFY(waitIdle(ed));
+            QCOMPARE(ed.session().settings().exposureAmmount.floatValue(), value);
+            QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 1);
+            QVERIFY(ed.controlsShowSettings());
+            QCOMPARE(QApplication::focusWidget(), slider);
+        };
+        const struct { Qt::Key key; float value; } keys[] = {{Qt::Key_Right, 2},     {Qt::Key_PageUp, 22}, {Qt::Key_Left, 20},
+                                                             {Qt::Key_PageDown, 0}, {Qt::Key_End, 100},   {Qt::Key_Home, -100}};
+        for (const auto& k : keys) stepTo(k.value, [&] { QTest::keyClick(slider, k.key); });
+        stepTo(-80, [&] { QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 3, slider->height() / 2)); });
+    }
+
     // A run disables the title bar's window buttons, "Submit Feedback" and "Rate Us" too.
     void theRunningStateReachesTheTitleBar() {
         auto e = openEditor();
