@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "imaging/filters/linear_light.h"
@@ -27,32 +28,66 @@ PixelOp onColour(Change change) {
     };
 }
 
-float smoothstep(float edge0, float edge1, float x) {
-    if (edge1 <= edge0) return x < edge0 ? 0.0f : 1.0f;
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
+// How much the shadow curve lifts luminance `l` for an amount in 0..1.
+float shadowLift(float l, float amount) {
+    const float p = 1.0f / (1.0f + amount);
+    return std::clamp(std::pow(l, p) - 0.76f * std::pow(l, 2.0f * p) - l, 0.0f, 1.0f);
+}
+
+// Negative amounts mirror the lift downwards; the cap at l * |amount| keeps
+// luminance above 0 and makes -1 about as strong as +1.
+float shadowShift(float l, float amount) {
+    if (amount >= 0.0f) return amount == 0.0f ? 0.0f : shadowLift(l, amount);
+    return -std::min(shadowLift(l, -amount), -amount * l);
 }
 
 // The curves leave a pixel alone exactly when they add nothing.
 void toneCurves(float& r, float& g, float& b, float mask, float highlight, float shadow) {
     const float l = std::clamp(mask, 0.0f, 1.0f);
     if (!(l > 1e-6f)) return;
-    const float sp = 1.0f / (1.0f + shadow), hp = 1.0f / (2.0f - highlight);
-    const float s = shadow == 0.0f ? 0.0f
-                                   : std::clamp(std::pow(l, sp) - 0.76f * std::pow(l, 2.0f * sp) - l, 0.0f, 1.0f);
+    const float hp = 1.0f / (2.0f - highlight);
+    const float s = shadowShift(l, shadow);
     const float h = highlight == 1.0f
                         ? 0.0f
                         : std::clamp(1.0f - (std::pow(1.0f - l, hp) - 0.8f * std::pow(1.0f - l, 2.0f * hp)) - l, -1.0f, 0.0f);
     if (s + h == 0.0f) return;
-    const float gain = (l + s + h) / l;
+    const float gain = std::max(0.0f, (l + s + h) / l);
     r *= gain;
     g *= gain;
     b *= gain;
 }
 
+// Skin tones (hues of about 10 to 50 degrees at moderate saturation) take
+// half the boost, so faces do not turn orange: 0.5 there, 1 elsewhere.
+float skinWeight(float r, float g, float b, float saturation) {
+    if (!(r >= g && g >= b && r > b)) return 1.0f;  // those hues have red above green above blue
+    const float hue = 60.0f * (g - b) / (r - b);
+    const float onHue = PixelOps::smoothstep(5.0f, 15.0f, hue) * (1.0f - PixelOps::smoothstep(45.0f, 55.0f, hue));
+    const float moderate = PixelOps::smoothstep(0.05f, 0.15f, saturation) * (1.0f - PixelOps::smoothstep(0.6f, 0.8f, saturation));
+    return 1.0f - 0.5f * onHue * moderate;
+}
+
+// The largest gain around `y` that keeps every channel that starts inside
+// [0, 1] inside it; never below 1, so a boost never turns into a fade.
+float gainInRange(float r, float g, float b, float y) {
+    float limit = std::numeric_limits<float>::infinity();
+    for (const float c : {r, g, b}) {
+        const float d = c - y;
+        if (d > 0.0f && c <= 1.0f) limit = std::min(limit, (1.0f - y) / d);
+        if (d < 0.0f && c >= 0.0f) limit = std::min(limit, y / -d);
+    }
+    return std::max(limit, 1.0f);
+}
+
 }  // namespace
 
 namespace PixelOps {
+
+float smoothstep(float edge0, float edge1, float x) {
+    if (edge1 <= edge0) return x < edge0 ? 0.0f : 1.0f;
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
 
 PixelOp saturation(float amount) {
     return onColour([amount](float& r, float& g, float& b) {
@@ -98,11 +133,19 @@ PixelOp gamma(float power) {
 
 PixelOp vibrance(float amount) {
     return onColour([amount](float& r, float& g, float& b) {
-        const float average = (r + g + b) / 3.0f, most = std::max({r, g, b});
-        const float t = -3.0f * amount * (most - average);
-        r += t * (most - r);
-        g += t * (most - g);
-        b += t * (most - b);
+        const float most = std::max({r, g, b}), least = std::min({r, g, b});
+        if (!(most > least)) return;
+        const float y = luminance(r, g, b);
+        float gain = 1.0f + amount;  // fading: uniform, down to grey at -1
+        if (amount > 0.0f) {
+            // The square root stands in for the display encoding, so that
+            // saturation reads as on screen: pale colours gain most.
+            const float saturation = most > 0.0f ? 1.0f - std::sqrt(std::max(least, 0.0f) / most) : 1.0f;
+            gain = std::min(1.0f + amount * skinWeight(r, g, b, saturation) * (1.0f - saturation), gainInRange(r, g, b, y));
+        }
+        r = y + gain * (r - y);
+        g = y + gain * (g - y);
+        b = y + gain * (b - y);
     });
 }
 
@@ -149,14 +192,18 @@ PixelOp vignette(cv::Point2d centre, float radius, float intensity, float fallof
     };
 }
 
-void applyAt(const uchar* row, const std::vector<int>& columns, const PixelOp& op, int y, std::vector<uchar>& out) {
+void applyAt(const uchar* row, const std::vector<int>& columns, const PixelOp& op, int y, std::vector<uchar>& out,
+             std::span<const float> weights) {
     const int n = int(columns.size());
     out.resize(size_t(n) * 4);
-    thread_local std::vector<float> linear;
+    thread_local std::vector<float> linear, before;
     linear.resize(size_t(n) * 4);
     for (int i = 0; i < n; ++i) std::copy_n(row + 4 * columns[size_t(i)], 4, out.data() + 4 * i);
     LinearLight::decodeRow(out.data(), linear.data(), n);
+    if (!weights.empty()) before = linear;
     op(linear.data(), n, y);
+    for (size_t i = 0; i < weights.size(); ++i)
+        for (size_t c = 4 * i; c < 4 * i + 3; ++c) linear[c] = weights[i] * linear[c] + (1.0f - weights[i]) * before[c];
     LinearLight::encodeRow(linear.data(), out.data(), n);
 }
 
