@@ -23,10 +23,10 @@ PixelOp brightness(float amount);   // added to every channel
 PixelOp contrast(float amount);     // around 0.5
 PixelOp exposure(float ev);         // times 2^ev
 PixelOp gamma(float power);         // sign(x) |x|^power
-// Saturation around the pixel's own luminance, -1..1: positive amounts boost
-// pale colours more than vivid ones and skin tones half as much, without
-// pushing a channel out of [0, 1]; negative ones fade evenly to grey at -1.
-// Luminance, hue and the order of the channels are kept.
+// CIELAB chroma at the pixel's own lightness and hue, -1..1: positive amounts
+// boost pale colours more than vivid ones and skin tones half as much,
+// without pushing a channel out of [0, 1]; negative ones fade evenly to the
+// pixel's grey at -1. Luminance and CIELAB hue are kept.
 PixelOp vibrance(float amount);
 PixelOp colourMatrix(const cv::Matx33f& m);  // rgb' = m rgb
 // Tone curves of the highlight and shadow adjustment; the mask luminance is
