@@ -218,15 +218,21 @@ TEST_P(EverySlider, NeutralIsIdentityEffectIsMonotoneInvariantsHold) {
         SCOPED_TRACE(step);
         const cv::Mat out = rendered(slider, step);
         effects.push_back(slider.direction * slider.effect(out));
-        if (step == 0.0f && !slider.base) EXPECT_EQ(cv::norm(out, chart(), cv::NORM_INF), 0) << "neutral";
-        if (slider.checks & kOrderKept) EXPECT_TRUE(orderKept(chart(), out));
-        if (slider.checks & kGreysKept)
+        if (step == 0.0f && !slider.base) {
+            EXPECT_EQ(cv::norm(out, chart(), cv::NORM_INF), 0) << "neutral";
+        }
+        if (slider.checks & kOrderKept) {
+            EXPECT_TRUE(orderKept(chart(), out));
+        }
+        if (slider.checks & kGreysKept) {
             for (int i = 0; i < kGreys; ++i) EXPECT_EQ(cv::norm(out(grey(i)), chart()(grey(i)), cv::NORM_INF), 0) << i;
+        }
         if (slider.checks & kCentreKept) {
             const cv::Rect centre(chart().cols / 2 - 2, chart().rows / 2 - 2, 4, 4);
             EXPECT_EQ(cv::norm(out(centre), chart()(centre), cv::NORM_INF), 0);
-            if (step != 0.0f || slider.base)
+            if (step != 0.0f || slider.base) {
                 EXPECT_LT(meanOf(out, cell(0, 0))[0], meanOf(chart(), cell(0, 0))[0]) << "a corner darkens";
+            }
         }
     }
     for (size_t i = 1; i < effects.size(); ++i)

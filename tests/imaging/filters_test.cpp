@@ -124,7 +124,9 @@ TEST(KnownValues, NegativeShadowsDarkenTheShadowsOnly) {
             const float was = source.at<cv::Vec4f>(0, i)[0], now = out.at<cv::Vec4f>(0, i)[0];
             EXPECT_LE(now, previous.at<cv::Vec4f>(0, i)[0]) << amount << " at " << i;
             EXPECT_GE(now, 0.0f);
-            if (was > 0.75f) EXPECT_NEAR(now, was, 0.01f * was) << i;
+            if (was > 0.75f) {
+                EXPECT_NEAR(now, was, 0.01f * was) << i;
+            }
         }
         previous = out;
     }

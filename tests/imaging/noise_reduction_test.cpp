@@ -43,7 +43,9 @@ TEST_F(NoiseReduction, EverySettingBringsANoisyPictureCloserToTheClean) {
     for (const float slider : {10.0f, 20.0f, 50.0f, 100.0f}) {
         const double after = rmse(denoised(noisy, slider), clean);
         EXPECT_LT(after, before) << slider;
-        if (slider == 50.0f) EXPECT_LT(after, 0.7 * before) << "a setting near the noise removes much of it";
+        if (slider == 50.0f) {
+            EXPECT_LT(after, 0.7 * before) << "a setting near the noise removes much of it";
+        }
     }
 }
 

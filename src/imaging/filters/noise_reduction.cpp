@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "imaging/filters/linear_light.h"
 #include "imaging/filters/neighbourhood_ops.h"
@@ -10,9 +11,9 @@
 namespace {
 
 // A bilateral filter, not the engine's guided filter: its range weight reads
-// the noise level directly as "differences below this are noise", and it
-// runs on single floats, where the guided filter's double-precision box
-// sums would take several times the time budget at 24 MP.
+// the noise level directly as "differences below this are noise", and on a
+// 24 MP plane it takes about a quarter of a second where the guided filter's
+// double-precision box sums take two, far beyond the time a slider may cost.
 constexpr int kDiameter = 5;
 constexpr double kSpatialSigma = 1.0;
 constexpr float kRangePerLevel = 2.0f;  // range sigma over the noise level
@@ -26,49 +27,101 @@ constexpr float kEdgePerLevel = 6.0f;
 // luminance noise per channel, but finer colour detail is worth less.
 constexpr float kChromaShare = 0.75f, kChromaPerLevel = 25.0f;
 
-// The square root of linear luminance: close to the display encoding (within
-// a fifth of its slope from deep shadows to white), so one noise level fits
-// shadows and highlights alike.
-cv::Mat perceptualLuminance(const cv::Mat& linear) {
-    cv::Mat y = cv::max(NeighbourhoodOps::luminanceOf(linear), 0.0f), e;
-    cv::sqrt(y, e);
-    return e;
-}
-
-// How much of an edge each pixel is, 0 to 1, from the gradient of `soft`.
-cv::Mat edgeWeight(const cv::Mat& soft, float threshold) {
-    cv::Mat dx, dy, magnitude;
-    cv::Sobel(soft, dx, CV_32F, 1, 0, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
-    cv::Sobel(soft, dy, CV_32F, 0, 1, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
-    cv::magnitude(dx, dy, magnitude);
-    magnitude.forEach<float>([threshold](float& m, const int*) { m = PixelOps::smoothstep(threshold, 2.0f * threshold, m); });
-    return magnitude;
-}
-
+// What the steps read of the picture: the square root of linear luminance,
+// close to the display encoding (within a fifth of its slope from deep
+// shadows to white), so one noise level fits shadows and highlights alike;
+// and the red and blue chroma (channel minus luminance, without alpha).
 struct Planes {
-    cv::Mat before, smooth, soft, edges, neighbours;  // neighbours: 3 x 3 mean of the picture, or none
+    cv::Mat before, red, blue;
 };
 
-// Luminance becomes `smooth` (sharpened at edges), chroma moves towards its
-// neighbours' by `chroma` away from edges.
-void recombine(cv::Mat& linear, const Planes& planes, float sharpness, float chroma) {
+Planes planesOf(const cv::Mat& linear, bool chroma) {
+    Planes planes;
+    planes.before.create(linear.size(), CV_32FC1);
+    if (chroma) {
+        planes.red.create(linear.size(), CV_32FC1);
+        planes.blue.create(linear.size(), CV_32FC1);
+    }
     LinearLight::forRowBlocks(linear.rows, [&](int first, int last) {
         for (int r = first; r < last; ++r) {
-            float* p = linear.ptr<float>(r);
-            const float *e = planes.before.ptr<float>(r), *s = planes.smooth.ptr<float>(r), *b = planes.soft.ptr<float>(r),
-                        *w = planes.edges.ptr<float>(r);
-            const float* n = planes.neighbours.empty() ? nullptr : planes.neighbours.ptr<float>(r);
+            const float* p = linear.ptr<float>(r);
+            float* e = planes.before.ptr<float>(r);
+            float* red = chroma ? planes.red.ptr<float>(r) : nullptr;
+            float* blue = chroma ? planes.blue.ptr<float>(r) : nullptr;
             for (int x = 0; x < linear.cols; ++x, p += 4) {
-                const float sharp = std::max(0.0f, s[x] + sharpness * w[x] * (s[x] - b[x]));
-                const float a = p[3], delta = (sharp * sharp - e[x] * e[x]) * a;
-                float shift[3] = {0, 0, 0};
-                if (n) {
-                    const float* q = n + 4 * x;
-                    const float k = chroma * (1.0f - w[x]), y = PixelOps::luminance(p[0], p[1], p[2]),
-                                ny = PixelOps::luminance(q[0], q[1], q[2]);
-                    for (int c = 0; c < 3; ++c) shift[c] = k * ((q[c] - ny) - (p[c] - y));
+                const float unpremultiply = p[3] > 0.0f ? 1.0f / p[3] : 0.0f;
+                const float y = PixelOps::luminance(p[0], p[1], p[2]) * unpremultiply;
+                e[x] = std::sqrt(std::max(y, 0.0f));
+                if (red) {
+                    red[x] = p[0] * unpremultiply - y;
+                    blue[x] = p[2] * unpremultiply - y;
                 }
-                for (int c = 0; c < 3; ++c) p[c] += delta + shift[c];
+            }
+        }
+    });
+    return planes;
+}
+
+// The smoothed planes and what becomes of them.
+struct Result {
+    cv::Mat smooth, soft;
+    float sharpness, edge, chroma;  // edge: the gradient from which an edge starts; chroma: its share
+};
+
+// The 3 x 3 means of row `r` of `plane`, edges repeated.
+void meansAround(const cv::Mat& plane, int r, std::vector<float>& columns, float* means) {
+    const float *up = plane.ptr<float>(std::max(r - 1, 0)), *row = plane.ptr<float>(r),
+                *down = plane.ptr<float>(std::min(r + 1, plane.rows - 1));
+    const int n = plane.cols;
+    columns.resize(size_t(n) + 2);
+    for (int x = 0; x < n; ++x) columns[size_t(x) + 1] = up[x] + row[x] + down[x];
+    columns[0] = columns[1];
+    columns[size_t(n) + 1] = columns[size_t(n)];
+    for (int x = 0; x < n; ++x) means[x] = (columns[size_t(x)] + columns[size_t(x) + 1] + columns[size_t(x) + 2]) / 9.0f;
+}
+
+// How much of an edge each pixel of row `r` is, 0 to 1, from the central
+// differences of the smoothed luminance around it.
+void edgeWeights(const cv::Mat& soft, int r, float edge, float* weights) {
+    const float *up = soft.ptr<float>(std::max(r - 1, 0)), *row = soft.ptr<float>(r),
+                *down = soft.ptr<float>(std::min(r + 1, soft.rows - 1));
+    const int last = soft.cols - 1;
+    for (int x = 0; x <= last; ++x) {
+        const float dx = row[std::min(x + 1, last)] - row[std::max(x - 1, 0)], dy = down[x] - up[x];
+        weights[x] = PixelOps::smoothstep(edge, 2.0f * edge, 0.5f * std::sqrt(dx * dx + dy * dy));
+    }
+}
+
+// Luminance becomes the smoothed one (sharpened at edges), chroma moves
+// towards its neighbours' away from edges; both keep the alpha.
+void recombine(cv::Mat& linear, const Planes& planes, const Result& result) {
+    const bool chroma = !planes.red.empty();
+    LinearLight::forRowBlocks(linear.rows, [&](int first, int last) {
+        std::vector<float> weights(size_t(linear.cols)), red(weights.size()), blue(weights.size()), columns;
+        for (int r = first; r < last; ++r) {
+            edgeWeights(result.soft, r, result.edge, weights.data());
+            if (chroma) {
+                meansAround(planes.red, r, columns, red.data());
+                meansAround(planes.blue, r, columns, blue.data());
+            }
+            float* p = linear.ptr<float>(r);
+            const float *e = planes.before.ptr<float>(r), *s = result.smooth.ptr<float>(r), *b = result.soft.ptr<float>(r);
+            const float* ownRed = chroma ? planes.red.ptr<float>(r) : nullptr;
+            const float* ownBlue = chroma ? planes.blue.ptr<float>(r) : nullptr;
+            for (int x = 0; x < linear.cols; ++x, p += 4) {
+                const float w = weights[size_t(x)], a = p[3];
+                const float sharp = std::max(0.0f, s[x] + result.sharpness * w * (s[x] - b[x]));
+                const float delta = sharp * sharp - e[x] * e[x];
+                float dr = 0.0f, db = 0.0f;
+                if (chroma) {
+                    const float k = result.chroma * (1.0f - w);
+                    dr = k * (red[size_t(x)] - ownRed[x]);
+                    db = k * (blue[size_t(x)] - ownBlue[x]);
+                }
+                const float dg = -(0.2126f * dr + 0.0722f * db) / 0.7152f;  // luminance stays
+                p[0] += (delta + dr) * a;
+                p[1] += (delta + dg) * a;
+                p[2] += (delta + db) * a;
             }
         }
     });
@@ -81,17 +134,15 @@ namespace NoiseReduction {
 cv::Mat reduceNoise(cv::Mat linear, float noiseLevel, float sharpness) {
     if (noiseLevel == 0.0f && sharpness == 0.0f) return linear;
     const float level = std::max(noiseLevel, 0.0f);
-    Planes planes;
-    planes.before = perceptualLuminance(linear);
+    const Planes planes = planesOf(linear, level > 0.0f);
+    Result result{cv::Mat(), cv::Mat(), sharpness, kEdgePerLevel * level, std::min(kChromaShare, kChromaPerLevel * level)};
     if (level > 0.0f)
-        cv::bilateralFilter(planes.before, planes.smooth, kDiameter, kRangePerLevel * level, kSpatialSigma,
+        cv::bilateralFilter(planes.before, result.smooth, kDiameter, kRangePerLevel * level, kSpatialSigma,
                             cv::BORDER_REPLICATE);
     else
-        planes.smooth = planes.before.clone();
-    planes.soft = NeighbourhoodOps::gaussian(planes.smooth.clone(), 1.0);
-    planes.edges = edgeWeight(planes.soft, kEdgePerLevel * level);
-    if (level > 0.0f) cv::blur(linear, planes.neighbours, cv::Size(3, 3), cv::Point(-1, -1), cv::BORDER_REPLICATE);
-    recombine(linear, planes, sharpness, std::min(kChromaShare, kChromaPerLevel * level));
+        result.smooth = planes.before;
+    result.soft = NeighbourhoodOps::gaussian(result.smooth.clone(), 1.0);
+    recombine(linear, planes, result);
     return linear;
 }
 

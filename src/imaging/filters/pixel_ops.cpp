@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/filters/linear_light.h"
+#include "imaging/filters/vibrance.h"
 
 namespace {
 
@@ -56,99 +57,9 @@ void toneCurves(float& r, float& g, float& b, float mask, float highlight, float
     b *= gain;
 }
 
-// Skin tones (hues of about 10 to 50 degrees at moderate saturation) take
-// half the boost, so faces do not turn orange: 0.5 there, 1 elsewhere.
-float skinWeight(float r, float g, float b, float saturation) {
-    if (!(r >= g && g >= b && r > b)) return 1.0f;  // those hues have red above green above blue
-    const float hue = 60.0f * (g - b) / (r - b);
-    const float onHue = PixelOps::smoothstep(5.0f, 15.0f, hue) * (1.0f - PixelOps::smoothstep(45.0f, 55.0f, hue));
-    const float moderate = PixelOps::smoothstep(0.05f, 0.15f, saturation) * (1.0f - PixelOps::smoothstep(0.6f, 0.8f, saturation));
-    return 1.0f - 0.5f * onHue * moderate;
-}
-
-// CIELAB's companding, continued by its linear part below the knee (negatives too).
-float labF(float t) {
-    constexpr float d = 6.0f / 29.0f;
-    return t > d * d * d ? std::cbrt(t) : t / (3.0f * d * d) + 4.0f / 29.0f;
-}
-float labFInverse(float f) {
-    constexpr float d = 6.0f / 29.0f;
-    return f > d ? f * f * f : 3.0f * d * d * (f - 4.0f / 29.0f);
-}
-
-// Linear sRGB to CIE XYZ relative to the D65 white, with the luminance row
-// of PixelOps::luminance so that Y is the chain's luminance exactly.
-const cv::Matx33f kToXyz(0.4339f, 0.3762f, 0.1898f,  //
-                         0.2126f, 0.7152f, 0.0722f,  //
-                         0.0178f, 0.1095f, 0.8728f);
-
-// A colour's CIELAB chroma scaled by a gain at fixed L* and hue: a* and b*
-// scale together, so L* (and Y) and the CIELAB hue stay. Scaling linear
-// light instead turns fading blues purple by several degrees.
-class LabChroma {
-public:
-    explicit LabChroma(const cv::Vec3f& rgb) : xyz_(kToXyz * rgb), fy_(labF(xyz_[1])) {}
-
-    cv::Vec3f at(float gain) const {
-        static const cv::Matx33f fromXyz = kToXyz.inv();
-        return fromXyz * cv::Vec3f(labFInverse(fy_ + gain * (labF(xyz_[0]) - fy_)), xyz_[1],
-                                   labFInverse(fy_ + gain * (labF(xyz_[2]) - fy_)));
-    }
-
-private:
-    cv::Vec3f xyz_;
-    float fy_;
-};
-
-// Near a colour where two channels are equal, a path of constant CIELAB hue
-// can carry one channel past the other; there the two meet instead, at the
-// value that keeps their share of the luminance.
-void keepOrder(const cv::Vec3f& start, cv::Vec3f& out) {
-    constexpr float weight[3] = {0.2126f, 0.7152f, 0.0722f};
-    for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                if (start[i] > start[j] && out[i] < out[j])
-                    out[i] = out[j] = (weight[i] * out[i] + weight[j] * out[j]) / (weight[i] + weight[j]);
-}
-
-// Whether every channel of `start` inside [0, 1] is still inside in `end`
-// (within rounding).
-bool staysInRange(const cv::Vec3f& start, const cv::Vec3f& end) {
-    constexpr float slack = 1e-5f;
-    for (int c = 0; c < 3; ++c)
-        if (start[c] >= 0.0f && start[c] <= 1.0f && (end[c] < -slack || end[c] > 1.0f + slack)) return false;
-    return true;
-}
-
-// The colour at `gain`, or, where that would push a channel out of [0, 1],
-// at the gain closest to it that does not (found by bisection from 1).
-cv::Vec3f scaledChroma(const cv::Vec3f& rgb, float gain) {
-    const LabChroma chroma(rgb);
-    cv::Vec3f out = chroma.at(gain);
-    keepOrder(rgb, out);
-    if (staysInRange(rgb, out)) return out;
-    float inside = 1.0f, outside = gain;
-    for (int i = 0; i < 12; ++i) {
-        const float middle = 0.5f * (inside + outside);
-        (staysInRange(rgb, chroma.at(middle)) ? inside : outside) = middle;
-    }
-    out = chroma.at(inside);
-    keepOrder(rgb, out);
-    for (int c = 0; c < 3; ++c)
-        if (rgb[c] >= 0.0f && rgb[c] <= 1.0f) out[c] = std::clamp(out[c], 0.0f, 1.0f);
-    return out;
-}
-
 }  // namespace
 
 namespace PixelOps {
-
-float smoothstep(float edge0, float edge1, float x) {
-    if (edge1 <= edge0) return x < edge0 ? 0.0f : 1.0f;
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 PixelOp saturation(float amount) {
     return onColour([amount](float& r, float& g, float& b) {
@@ -194,16 +105,7 @@ PixelOp gamma(float power) {
 
 PixelOp vibrance(float amount) {
     return onColour([amount](float& r, float& g, float& b) {
-        const float most = std::max({r, g, b}), least = std::min({r, g, b});
-        if (!(most > least)) return;
-        float gain = 1.0f + amount;  // fading: uniform, down to grey at -1
-        if (amount > 0.0f) {
-            // The square root stands in for the display encoding, so that
-            // saturation reads as on screen: pale colours gain most.
-            const float saturation = most > 0.0f ? 1.0f - std::sqrt(std::max(least, 0.0f) / most) : 1.0f;
-            gain = 1.0f + amount * skinWeight(r, g, b, saturation) * (1.0f - saturation);
-        }
-        const cv::Vec3f out = scaledChroma({r, g, b}, gain);
+        const cv::Vec3f out = Vibrance::apply({r, g, b}, amount);
         r = out[0];
         g = out[1];
         b = out[2];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <opencv2/core.hpp>
 #include <span>
 
@@ -16,18 +17,18 @@ inline float luminance(float r, float g, float b) { return 0.2126f * r + 0.7152f
 
 // 0 below edge0, 1 from edge1, a smooth ramp between (a step at edge0 when
 // the edges meet).
-float smoothstep(float edge0, float edge1, float x);
+inline float smoothstep(float edge0, float edge1, float x) {
+    if (edge1 <= edge0) return x < edge0 ? 0.0f : 1.0f;
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
 
 PixelOp saturation(float amount);   // grey (0) .. original (1) .. beyond
 PixelOp brightness(float amount);   // added to every channel
 PixelOp contrast(float amount);     // around 0.5
 PixelOp exposure(float ev);         // times 2^ev
 PixelOp gamma(float power);         // sign(x) |x|^power
-// CIELAB chroma at the pixel's own lightness and hue, -1..1: positive amounts
-// boost pale colours more than vivid ones and skin tones half as much,
-// without pushing a channel out of [0, 1]; negative ones fade evenly to the
-// pixel's grey at -1. Luminance and CIELAB hue are kept.
-PixelOp vibrance(float amount);
+PixelOp vibrance(float amount);  // -1..1, as Vibrance::apply
 PixelOp colourMatrix(const cv::Matx33f& m);  // rgb' = m rgb
 // Tone curves of the highlight and shadow adjustment; the mask luminance is
 // the pixel's own, or the row of `mask` (same size as the picture) if given.
