@@ -29,7 +29,8 @@ double meanLightness(const Image& image) {
 
 // Fading the colour first and then taking the saturation to 0 gives greys of
 // each pixel's own lightness, not a washed-out white. The preset's chain is
-// measured without the HDR step, whose local contrast brightens any look.
+// measured without the HDR step, whose local contrast lifts the mean
+// lightness of most photos on its own.
 TEST(BuiltInLooks, BlackAndWhiteKeepsTheMeanLightness) {
     const auto presets = builtInPresets();
     const auto bw = std::find_if(presets.begin(), presets.end(), [](const auto& p) { return p->strPresetTitle() == "Basic B/W"; });
