@@ -68,7 +68,11 @@ float hueToChannel(float p, float q, float t) {
     return p;
 }
 
-void adjustLuminance(uchar* p, float amount) {
+// The part of a step a pixel takes: its chroma, 0 for greys (whose hue of 0
+// would put them in the red window) up to 1 for pure colours.
+float colourfulness(const uchar* p) { return float(std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]})) / 255.0f; }
+
+void adjustLuminance(uchar* p, float amount, float weight) {
     float hue = 0, s = 0, l = 0;
     PerColour::RGB2HSL(p[0], p[1], p[2], &hue, &s, &l);
     float lum = l * amount / 800 + l;
@@ -83,23 +87,39 @@ void adjustLuminance(uchar* p, float amount) {
         rgb[1] = hueToChannel(pp, q, hue);
         rgb[2] = hueToChannel(pp, q, hue - 1.0f / 3.0f);
     }
-    for (int c = 0; c < 3; ++c) p[c] = uchar(std::min(rgb[c] * 255.0f, 255.0f));
+    for (int c = 0; c < 3; ++c) {
+        const float full = float(uchar(std::min(rgb[c] * 255.0f, 255.0f)));
+        p[c] = uchar(std::lround(weight * full + (1.0f - weight) * p[c]));
+    }
 }
 
-// One step over one row: the pixels in the window are gathered, filtered
-// together and put back.
-void applyStep(const PerColour::Step& step, const PixelOp& filter, uchar* row, int width, int y,
-               std::vector<int>& hits, std::vector<uchar>& bytes) {
+struct Scratch {
+    std::vector<int> hits;
+    std::vector<float> weights;
+    std::vector<uchar> bytes;
+};
+
+// One step over one row: the pixels in the window are gathered with their
+// colourfulness, filtered together and put back.
+void applyStep(const PerColour::Step& step, const PixelOp& filter, uchar* row, int width, int y, Scratch& scratch) {
+    auto& [hits, weights, bytes] = scratch;
     hits.clear();
-    for (int x = 0; x < width; ++x)
-        if (PerColour::inWindow(*step.colour, hueOf(row + 4 * x))) hits.push_back(x);
+    weights.clear();
+    for (int x = 0; x < width; ++x) {
+        const uchar* p = row + 4 * x;
+        const float weight = colourfulness(p);
+        if (weight > 0.0f && PerColour::inWindow(*step.colour, hueOf(p))) {
+            hits.push_back(x);
+            weights.push_back(weight);
+        }
+    }
     if (hits.empty()) return;
     if (step.kind == PerColour::Step::Kind::Luminance) {
-        for (int x : hits) adjustLuminance(row + 4 * x, step.amount);
+        for (size_t i = 0; i < hits.size(); ++i) adjustLuminance(row + 4 * hits[i], step.amount, weights[i]);
         return;
     }
     if (!filter) return;
-    PixelOps::applyAt(row, hits, filter, y, bytes);
+    PixelOps::applyAt(row, hits, filter, y, bytes, weights);
     for (size_t i = 0; i < hits.size(); ++i) std::copy_n(bytes.data() + 4 * i, 3, row + 4 * hits[i]);  // alpha stays
 }
 
@@ -147,10 +167,9 @@ Image applySteps(const Image& image, const std::vector<Step>& steps) {
     std::vector<PixelOp> filters;
     for (const Step& step : steps) filters.push_back(step.kind == Step::Kind::Luminance ? PixelOp() : filterOf(step));
     LinearLight::forRowBlocks(out.rows, [&](int first, int last) {
-        std::vector<int> hits;
-        std::vector<uchar> bytes;
+        Scratch scratch;
         for (int y = first; y < last; ++y)
-            for (size_t i = 0; i < steps.size(); ++i) applyStep(steps[i], filters[i], out.ptr(y), out.cols, y, hits, bytes);
+            for (size_t i = 0; i < steps.size(); ++i) applyStep(steps[i], filters[i], out.ptr(y), out.cols, y, scratch);
     });
     return Image(out, image.size());
 }

@@ -27,7 +27,9 @@ private:
 };
 
 // Per-colour hue, saturation and luminance: each changes only the pixels
-// whose hue lies in the colour's window and copies all others.
+// whose hue lies in the colour's window, in proportion to their chroma
+// (max - min of the components): pure colours take the whole step, greys,
+// white and black none. All other pixels are copied.
 namespace PerColour {
 
 // Hue, saturation and lightness (0..1) of 0..255 components; null outputs are skipped.

@@ -111,6 +111,31 @@ TEST(KnownValues, VignetteDarkensCornersMoreThanTheCentre) {
     EXPECT_EQ(out.at<cv::Vec4b>(0, 0)[3], 255);
 }
 
+// Negative shadow amounts mirror the lift: darker with every step, never
+// below 0, highlights (luminance above 0.75) within 1 %.
+TEST(KnownValues, NegativeShadowsDarkenTheShadowsOnly) {
+    cv::Mat ramp(1, 256, CV_8UC4);
+    for (int i = 0; i < 256; ++i) ramp.at<cv::Vec4b>(0, i) = {uchar(i), uchar(i), uchar(i), 255};
+    const cv::Mat source = LinearLight::decode(ramp);
+    cv::Mat previous = source;
+    for (const float amount : {-0.25f, -0.5f, -0.75f, -1.0f}) {
+        const cv::Mat out = filtered("CIHighlightShadowAdjust", {{"inputShadowAmount", amount}}, ramp).renderLinear();
+        for (int i = 1; i < 256; ++i) {
+            const float was = source.at<cv::Vec4f>(0, i)[0], now = out.at<cv::Vec4f>(0, i)[0];
+            EXPECT_LE(now, previous.at<cv::Vec4f>(0, i)[0]) << amount << " at " << i;
+            EXPECT_GE(now, 0.0f);
+            if (was > 0.75f) {
+                EXPECT_NEAR(now, was, 0.01f * was) << i;
+            }
+        }
+        previous = out;
+    }
+    const float dark = source.at<cv::Vec4f>(0, 60)[0];
+    const float lifted = filtered("CIHighlightShadowAdjust", {{"inputShadowAmount", 1.0f}}, ramp).renderLinear().at<cv::Vec4f>(0, 60)[0];
+    EXPECT_LT(previous.at<cv::Vec4f>(0, 60)[0], 0.6f * dark);
+    EXPECT_GT(lifted, 1.4f * dark) << "-1 darkens about as strongly as +1 lifts";
+}
+
 TEST(KnownValues, HueTurnsRedTowardsGreen) {
     const cv::Mat red(2, 2, CV_8UC4, cv::Scalar(255, 0, 0, 255));
     const cv::Vec4b p = filtered("CIHueAdjust", {{kCIInputAngleKey, 0.5f}}, red).render8().at<cv::Vec4b>(0, 0);

@@ -58,18 +58,31 @@ TEST(PerColour, PureRedIsChangedByTheRedBandOnly) {
     }
 }
 
-TEST(PerColour, LuminanceClampsGreysOfTheRedBand) {
-    EXPECT_EQ(first(LuminanceAdjustWithColor(solid({0, 0, 0, 255}), BandColour::red(), 5)), cv::Vec4b(25, 25, 25, 255));
-    EXPECT_EQ(first(LuminanceAdjustWithColor(solid({255, 255, 255, 255}), BandColour::red(), -10)),
-              cv::Vec4b(229, 229, 229, 255));
-    EXPECT_EQ(first(LuminanceAdjustWithColor(solid({128, 128, 128, 255}), BandColour::green(), 80)),
-              cv::Vec4b(128, 128, 128, 255));
+// Greys have hue 0, inside the red window: only colourfulness keeps them out.
+TEST(PerColour, StepsFollowColourfulnessSoGreysNeverChange) {
+    const std::vector<Step> everything = {{Step::Kind::Hue, &BandColour::red(), 100},
+                                          {Step::Kind::Saturation, &BandColour::red(), 100},
+                                          {Step::Kind::Luminance, &BandColour::red(), 100},
+                                          {Step::Kind::Luminance, &BandColour::red(), -100}};
+    for (const Step& step : everything) {
+        for (const uchar level : {0, 1, 128, 254, 255}) {
+            const Image grey = solid({level, level, level, 255});
+            EXPECT_EQ(first(applySteps(grey, {step})), first(grey)) << int(level) << " kind " << int(step.kind);
+        }
+        const cv::Vec4b nearGrey(130, 128, 128, 255), out = first(applySteps(solid(nearGrey), {step}));
+        EXPECT_LE(cv::norm(cv::Vec4i(out) - cv::Vec4i(nearGrey), cv::NORM_INF), 1) << "kind " << int(step.kind);
+    }
+    EXPECT_EQ(first(LuminanceAdjustWithColor(solid({255, 0, 0, 255}), BandColour::red(), 40)), cv::Vec4b(255, 12, 12, 255))
+        << "a pure colour takes the whole step";
 }
 
-TEST(PerColour, SaturationMinusHundredGreysTheBand) {
-    const cv::Vec4b p = first(saturationAdjustWithColor(solid({40, 60, 200, 255}), BandColour::blue(), -100));
-    EXPECT_LE(std::abs(p[0] - p[2]), 1);
-    EXPECT_LE(std::abs(p[1] - p[2]), 1);
+TEST(PerColour, SaturationMinusHundredGreysPureColoursAndFadesPaleOnesInProportion) {
+    const cv::Vec4b pure = first(saturationAdjustWithColor(solid({0, 0, 255, 255}), BandColour::blue(), -100));
+    EXPECT_LE(std::abs(pure[0] - pure[2]), 1);
+    EXPECT_LE(std::abs(pure[1] - pure[2]), 1);
+    const cv::Vec4b pale = first(saturationAdjustWithColor(solid({40, 60, 200, 255}), BandColour::blue(), -100));
+    EXPECT_GT(pale[2] - pale[0], 20) << "part of the way only";
+    EXPECT_LT(pale[2] - pale[0], 160 - 20);
 }
 
 TEST(PerColour, AnUnknownColourChangesNothing) {

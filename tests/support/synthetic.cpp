@@ -1,5 +1,6 @@
 #include "support/synthetic.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include <opencv2/imgcodecs.hpp>
@@ -31,6 +32,37 @@ cv::Mat gradientWithShadow(int rows, int cols, int type) {
 
 cv::Mat constant(int rows, int cols, int type, double value) {
     return cv::Mat(rows, cols, type, cv::Scalar::all(value));
+}
+
+cv::Mat texturedScene(int rows, int cols) {
+    cv::Mat scene(rows, cols, CV_32FC3);
+    cv::Mat fine(rows, cols, CV_32FC1);
+    cv::RNG(5).fill(fine, cv::RNG::NORMAL, 0, 1);
+    cv::GaussianBlur(fine, fine, cv::Size(0, 0), 1.5);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            const float u = float(x) / float(cols), v = float(y) / float(rows);
+            const float grain = 25.0f * std::sin(x / 5.0f + 3.0f * std::sin(y / 20.0f));
+            const float grating = u > 0.5f && v > 0.5f ? 40.0f * std::sin(x * 0.8f) : 0.0f;
+            const float detail = 30.0f * fine.at<float>(y, x) + (v < 0.5f && u > 0.5f ? grain : grating);
+            scene.at<cv::Vec3f>(y, x) = cv::Vec3f(60 + 120 * u + detail, 90 + 80 * v + detail, 170 - 100 * u + detail);
+        }
+    cv::rectangle(scene, cv::Rect(cols / 10, rows / 10, cols / 4, rows / 5), cv::Scalar(30, 60, 200), cv::FILLED);
+    cv::circle(scene, cv::Point(cols / 4, 3 * rows / 4), rows / 8, cv::Scalar(220, 200, 60), cv::FILLED);
+    cv::circle(scene, cv::Point(cols / 3, rows / 2), rows / 12, cv::Scalar(20, 20, 25), cv::FILLED);
+    cv::rectangle(scene, cv::Rect(cols / 2 + 10, rows / 2 - 40, cols / 3, 20), cv::Scalar(245, 245, 240), cv::FILLED);
+    cv::Mat out;
+    scene.convertTo(out, CV_8UC3);
+    return out;
+}
+
+cv::Mat withGaussianNoise(const cv::Mat& picture, double sigma, unsigned seed) {
+    cv::Mat noise(picture.size(), CV_MAKETYPE(CV_32F, picture.channels())), sum, out;
+    cv::RNG(seed).fill(noise, cv::RNG::NORMAL, 0, sigma);
+    picture.convertTo(sum, noise.type());
+    cv::add(sum, noise, sum);
+    sum.convertTo(out, picture.type());
+    return out;
 }
 
 namespace {

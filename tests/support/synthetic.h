@@ -23,6 +23,11 @@ cv::Mat noise(int rows, int cols, int type, unsigned seed = 7);
 // shadowed parts in one picture, like a backlit photo.
 cv::Mat gradientWithShadow(int rows, int cols, int type = CV_8UC3);
 cv::Mat constant(int rows, int cols, int type, double value);
+// A photo-like 8-bit BGR scene: a smooth colour gradient, shapes with hard
+// edges, a grating, wood-like grain and fine low-contrast texture.
+cv::Mat texturedScene(int rows, int cols);
+// `picture` (8-bit) plus Gaussian noise of `sigma` levels in every channel, from a fixed seed.
+cv::Mat withGaussianNoise(const cv::Mat& picture, double sigma, unsigned seed = 11);
 
 // A tiny PNG whose header claims 65535 x 65535 pixels: OpenCV throws on it.
 std::string pngClaiming65535Squared();

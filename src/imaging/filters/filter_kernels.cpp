@@ -1,7 +1,10 @@
 #include "imaging/filters/filter_kernels.h"
 
+#include <algorithm>
+
 #include "imaging/filters/linear_light.h"
 #include "imaging/filters/neighbourhood_ops.h"
+#include "imaging/filters/noise_reduction.h"
 #include "imaging/filters/pixel_ops.h"
 #include "imaging/filters/white_point.h"
 
@@ -80,7 +83,7 @@ FilterImage noiseReduction(const Filter& f, const FilterImage& input) {
     const float level = f.number("inputNoiseLevel"), sharpness = f.number(kCIInputSharpnessKey);
     if (level == 0.0f && sharpness == 0.0f) return input;
     return input.applying(PictureOp([=](cv::Mat linear) {
-        return NeighbourhoodOps::reduceNoise(std::move(linear), level, sharpness);
+        return NoiseReduction::reduceNoise(std::move(linear), level, sharpness);
     }));
 }
 
@@ -92,8 +95,12 @@ FilterImage vignetteEffect(const Filter& f, const FilterImage& input) {
     const float intensity = f.number("inputIntensity");
     if (intensity == 0.0f) return input;
     const FilterVector centre = f.vector("inputCenter");
-    return input.applying(PixelOps::vignette(cv::Point2d(centre.x, centre.y), f.number(kRadius), intensity,
-                                             f.number("inputFalloff"), int(input.extent().height())));
+    const QRectF extent = input.extent();
+    // A vignette never reaches its centre: below a tenth of the shorter side
+    // the ramp would start at the centre, and at 0 it would cover the frame.
+    const float radius = std::max(f.number(kRadius), 0.1f * float(std::min(extent.width(), extent.height())));
+    return input.applying(PixelOps::vignette(cv::Point2d(centre.x, centre.y), radius, intensity,
+                                             f.number("inputFalloff"), int(extent.height())));
 }
 
 }  // namespace

@@ -78,36 +78,4 @@ cv::Mat sharpenLuminance(cv::Mat linear, float sharpness, float radius) {
     return linear;
 }
 
-cv::Mat reduceNoise(cv::Mat linear, float noiseLevel, float sharpness) {
-    if (noiseLevel == 0.0f && sharpness == 0.0f) return linear;
-    const cv::Mat y = luminanceOf(linear);
-    cv::Mat padded;
-    cv::copyMakeBorder(y, padded, 1, 1, 1, 1, cv::BORDER_REPLICATE);
-    const cv::Mat blurred = gaussian(y.clone(), 1.0);
-    cv::Mat target(y.size(), CV_32FC1);
-    LinearLight::forRowBlocks(y.rows, [&](int first, int last) {
-        for (int r = first; r < last; ++r) {
-            const float* rows[3] = {padded.ptr<float>(r), padded.ptr<float>(r + 1), padded.ptr<float>(r + 2)};
-            const float* soft = blurred.ptr<float>(r);
-            float* out = target.ptr<float>(r);
-            for (int x = 0; x < y.cols; ++x) {
-                const float centre = rows[1][x + 1];
-                float sum = 0.0f;
-                int count = 0;
-                for (const float* row : rows)
-                    for (int dx = 0; dx < 3; ++dx)
-                        if (std::fabs(row[x + dx] - centre) < noiseLevel) {
-                            sum += row[x + dx];
-                            ++count;
-                        }
-                // The thresholded mean keeps edges; an edge is also sharpened.
-                const float smoothed = count > 0 ? sum / float(count) : centre;
-                out[x] = count < 9 ? smoothed + sharpness * (centre - soft[x]) : smoothed;
-            }
-        }
-    });
-    addDetail(linear, target, y, 1.0f);
-    return linear;
-}
-
 }  // namespace NeighbourhoodOps

@@ -13,10 +13,6 @@ cv::Mat gaussian(cv::Mat picture, double sigma);
 // Unsharp mask of the luminance: every channel gains sharpness * (Y - blur(Y)).
 cv::Mat sharpenLuminance(cv::Mat linear, float sharpness, float radius);
 
-// Luminance changes below `noiseLevel` between neighbours (3 x 3) are
-// smoothed; where a neighbour differs by more (an edge) the pixel is sharpened.
-cv::Mat reduceNoise(cv::Mat linear, float noiseLevel, float sharpness);
-
 // Luminance of premultiplied linear RGBA, one float channel.
 cv::Mat luminanceOf(const cv::Mat& linear);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/filters/linear_light.h"
+#include "imaging/filters/vibrance.h"
 
 namespace {
 
@@ -27,24 +28,30 @@ PixelOp onColour(Change change) {
     };
 }
 
-float smoothstep(float edge0, float edge1, float x) {
-    if (edge1 <= edge0) return x < edge0 ? 0.0f : 1.0f;
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
+// How much the shadow curve lifts luminance `l` for an amount in 0..1.
+float shadowLift(float l, float amount) {
+    const float p = 1.0f / (1.0f + amount);
+    return std::clamp(std::pow(l, p) - 0.76f * std::pow(l, 2.0f * p) - l, 0.0f, 1.0f);
+}
+
+// Negative amounts mirror the lift downwards; the cap at l * |amount| keeps
+// luminance above 0 and makes -1 about as strong as +1.
+float shadowShift(float l, float amount) {
+    if (amount >= 0.0f) return amount == 0.0f ? 0.0f : shadowLift(l, amount);
+    return -std::min(shadowLift(l, -amount), -amount * l);
 }
 
 // The curves leave a pixel alone exactly when they add nothing.
 void toneCurves(float& r, float& g, float& b, float mask, float highlight, float shadow) {
     const float l = std::clamp(mask, 0.0f, 1.0f);
     if (!(l > 1e-6f)) return;
-    const float sp = 1.0f / (1.0f + shadow), hp = 1.0f / (2.0f - highlight);
-    const float s = shadow == 0.0f ? 0.0f
-                                   : std::clamp(std::pow(l, sp) - 0.76f * std::pow(l, 2.0f * sp) - l, 0.0f, 1.0f);
+    const float hp = 1.0f / (2.0f - highlight);
+    const float s = shadowShift(l, shadow);
     const float h = highlight == 1.0f
                         ? 0.0f
                         : std::clamp(1.0f - (std::pow(1.0f - l, hp) - 0.8f * std::pow(1.0f - l, 2.0f * hp)) - l, -1.0f, 0.0f);
     if (s + h == 0.0f) return;
-    const float gain = (l + s + h) / l;
+    const float gain = std::max(0.0f, (l + s + h) / l);
     r *= gain;
     g *= gain;
     b *= gain;
@@ -98,11 +105,10 @@ PixelOp gamma(float power) {
 
 PixelOp vibrance(float amount) {
     return onColour([amount](float& r, float& g, float& b) {
-        const float average = (r + g + b) / 3.0f, most = std::max({r, g, b});
-        const float t = -3.0f * amount * (most - average);
-        r += t * (most - r);
-        g += t * (most - g);
-        b += t * (most - b);
+        const cv::Vec3f out = Vibrance::apply({r, g, b}, amount);
+        r = out[0];
+        g = out[1];
+        b = out[2];
     });
 }
 
@@ -149,14 +155,18 @@ PixelOp vignette(cv::Point2d centre, float radius, float intensity, float fallof
     };
 }
 
-void applyAt(const uchar* row, const std::vector<int>& columns, const PixelOp& op, int y, std::vector<uchar>& out) {
+void applyAt(const uchar* row, const std::vector<int>& columns, const PixelOp& op, int y, std::vector<uchar>& out,
+             std::span<const float> weights) {
     const int n = int(columns.size());
     out.resize(size_t(n) * 4);
-    thread_local std::vector<float> linear;
+    thread_local std::vector<float> linear, before;
     linear.resize(size_t(n) * 4);
     for (int i = 0; i < n; ++i) std::copy_n(row + 4 * columns[size_t(i)], 4, out.data() + 4 * i);
     LinearLight::decodeRow(out.data(), linear.data(), n);
+    if (!weights.empty()) before = linear;
     op(linear.data(), n, y);
+    for (size_t i = 0; i < weights.size(); ++i)
+        for (size_t c = 4 * i; c < 4 * i + 3; ++c) linear[c] = weights[i] * linear[c] + (1.0f - weights[i]) * before[c];
     LinearLight::encodeRow(linear.data(), out.data(), n);
 }
 
