@@ -32,6 +32,7 @@ QToolButton* toolButton(QWidget* parent, const QString& icon, const QString& too
     button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(icon)));
     button->setIconSize(QSize(24, 24));
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);  // what a screen reader says for a picture
     button->setAutoRaise(true);
     return button;
 }
@@ -91,6 +92,7 @@ void MainScreenViewController::loadView() {
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
     canvas_ = new PreviewCanvas(this);
+    canvas_->setAccessibleName(QStringLiteral("Preview"));
     // Over the preview's top edge, outside the layout: showing it moves nothing.
     progressBar_ = new QProgressBar(canvas_);
     progressBar_->setFixedHeight(3);
@@ -188,6 +190,7 @@ void MainScreenViewController::buildBottomBar() {
     bar->addSpacing(24);
     btnZoomOut_ = toolButton(bottomBar_, "zoom-out", "Zoom Out");
     sliderZoom_ = new QSlider(Qt::Horizontal, bottomBar_);
+    sliderZoom_->setAccessibleName(QStringLiteral("Zoom"));
     sliderZoom_->setRange(50, 150);
     sliderZoom_->setFixedWidth(140);
     btnZoomIn_ = toolButton(bottomBar_, "zoom-in", "Zoom In");

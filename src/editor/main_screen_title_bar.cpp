@@ -17,6 +17,7 @@ QToolButton* windowButton(QWidget* parent, const QString& name, const QString& t
     auto* button = new QToolButton(parent);
     button->setFixedSize(14, 14);
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
     const QString picture = QStringLiteral("image:url(:/icons/%1-%2.svg)");
     button->setStyleSheet(QStringLiteral("QToolButton{border:0;%1} QToolButton:hover{%2} QToolButton:pressed{%3} "
                                          "QToolButton:disabled{%1}")

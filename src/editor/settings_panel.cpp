@@ -53,11 +53,13 @@ QWidget* SettingsPanel::section(QWidget* parent, int group, const QString& title
     auto* header = new QHBoxLayout;
     if (group == 0) {
         checkHDR_->setObjectName(QStringLiteral("checkHDR"));
+        checkHDR_->setAccessibleName(title);
         header->addWidget(checkHDR_);
     } else {
         auto* toggle = new QCheckBox(box);
         toggle->setObjectName(QLatin1String(kToggleNames[group]));
         toggles_[group] = toggle;
+        toggle->setAccessibleName(title);
         header->addWidget(toggle);
         connect(toggle, &QCheckBox::clicked, this, [this, group] { emit toggleTapped(group); });
     }
@@ -66,6 +68,7 @@ QWidget* SettingsPanel::section(QWidget* parent, int group, const QString& title
     reset->setIcon(QIcon(QStringLiteral(":/icons/reset.svg")));
     reset->setAutoRaise(true);
     reset->setToolTip(QStringLiteral("Reset %1").arg(title));
+    reset->setAccessibleName(reset->toolTip());
     reset->setObjectName(QStringLiteral("btnReset%1").arg(group));
     connect(reset, &QToolButton::clicked, this, [this, group] { emit resetTapped(group); });
     header->addWidget(reset);
@@ -110,6 +113,8 @@ void SettingsPanel::addSliderRow(QWidget* panel, const AdjustmentParameter& spec
     field->setObjectName(QLatin1String(spec.field));
     auto* slider = new GradientSlider(spec.trackTag, spec.minimum(), spec.maximum(), panel);
     slider->setObjectName(QLatin1String(spec.slider));
+    slider->setAccessibleName(label->text());
+    field->setAccessibleName(label->text() + QStringLiteral(" value"));
     row->addWidget(label, 0, 0);
     row->addWidget(field, 0, 1, Qt::AlignRight);
     row->addWidget(slider, 1, 0, 1, 2);

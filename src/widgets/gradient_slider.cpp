@@ -1,6 +1,9 @@
 #include "widgets/gradient_slider.h"
 
+#include "widgets/gradient_slider_accessible.h"
+
 #include <QPainter>
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <utility>
@@ -20,12 +23,15 @@ void ramp(QLinearGradient& gradient, double r, double g, double b) {
 
 GradientSlider::GradientSlider(int tag, float minimum, float maximum, QWidget* parent)
     : QSlider(Qt::Horizontal, parent), tag_(tag), minimum_(minimum), maximum_(maximum) {
+    static const bool described = (QAccessible::installFactory(&GradientSliderAccessible::forObject), true);
+    (void)described;
     setRange(0, kSteps);
     setSingleStep(kSteps / 100);
     setPageStep(kSteps / 10);
     setFixedHeight(20);
     connect(this, &QSlider::sliderMoved, this, [this](int position) {
         value_ = valueAt(position);
+        announce();
         emit moving(value_);
     });
     connect(this, &QSlider::sliderReleased, this, [this] { emit released(value_); });
@@ -34,6 +40,7 @@ GradientSlider::GradientSlider(int tag, float minimum, float maximum, QWidget* p
         if (action == SliderMove || action == SliderNoAction) return;
         stepped_ = true;
         value_ = valueAt(sliderPosition());
+        announce();
         emit moving(value_);
     });
 }
@@ -62,6 +69,13 @@ void GradientSlider::setValue(float value) {
     value_ = value;
     const QSignalBlocker quiet(this);
     QSlider::setValue(positionOf(value));
+    announce();
+}
+
+void GradientSlider::announce() {
+    if (!QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent changed(this, double(value_));
+    QAccessible::updateAccessibility(&changed);
 }
 
 QLinearGradient GradientSlider::getGradientWithTag(qint64 tag) {

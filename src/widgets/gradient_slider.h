@@ -9,7 +9,8 @@
 // reports the live value for display only. A click on the track steps by a
 // tenth of the range (repeating while held), the arrow keys by a hundredth,
 // Page Up and Down by a tenth, Home and End to the ends: each reported when
-// the button or key is let go, a held key once. A double click asks for a reset.
+// the button or key is let go, a held key once. A double click asks for a
+// reset. Assistive technologies read its real value (gradient_slider_accessible.h).
 class GradientSlider : public QSlider {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ private:
     static constexpr int kSteps = 10000;
     int positionOf(float value) const;
     float valueAt(int position) const;
+    void announce();  // tells assistive technologies the value changed
     void reportStepped();
 
     int tag_;

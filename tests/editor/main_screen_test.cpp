@@ -1,10 +1,13 @@
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QDialog>
 #include <QLineEdit>
 #include <QToolButton>
@@ -25,6 +28,7 @@
 #include "model/built_in_presets.h"
 #include "model/preset_archive.h"
 #include "widgets/gradient_slider.h"
+#include "widgets/preview_canvas.h"
 #include "imaging/temporary_directory.h"
 #include "support/fake_clock.h"
 #include "support/image_files.h"
@@ -449,6 +453,41 @@ private slots:
                                                              {Qt::Key_PageDown, 0}, {Qt::Key_End, 100},   {Qt::Key_Home, -100}};
         for (const auto& k : keys) stepTo(k.value, [&] { QTest::keyClick(slider, k.key); });
         stepTo(-80, [&] { QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 3, slider->height() / 2)); });
+    }
+
+    // Assistive technologies find a name for every control and read a
+    // slider's real value, not its knob's position.
+    void everyControlIsNamedAndSlidersTellTheirValue() {
+        auto e = openEditor();
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        QList<QWidget*> controls;
+        for (QWidget* w : ed.findChildren<QWidget*>())
+            if (qobject_cast<QAbstractButton*>(w) || (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w)) || qobject_cast<QLineEdit*>(w) ||
+                w == ed.canvas())
+                controls << w;
+        QVERIFY(controls.size() > 80);
+        for (QWidget* w : controls) {
+            QAccessibleInterface* described = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(described);
+            QVERIFY2(!described->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName() + " " + w->metaObject()->className()));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(ed.canvas())->text(QAccessible::Name), QStringLiteral("Preview"));
+        ed.setFieldText("txtExposure", "12.5");
+        ed.textFieldInSettingViewUpdated("txtExposure");
+        QVERIFY(waitIdle(ed));
+        QAccessibleInterface* exposure = QAccessible::queryAccessibleInterface(ed.findChild<GradientSlider*>("sliderExposure"));
+        QCOMPARE(exposure->role(), QAccessible::Slider);
+        QCOMPARE(exposure->text(QAccessible::Name), QStringLiteral("Exposure"));
+        QCOMPARE(exposure->text(QAccessible::Value), QStringLiteral("12.5"));
+        QCOMPARE(exposure->valueInterface()->currentValue().toDouble(), 12.5);
+        // A value set by an assistive technology is the user's: one step.
+        const size_t steps = ed.history().arrayMonitoredActions().size();
+        exposure->valueInterface()->setCurrentValue(-20.0);
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.session().settings().exposureAmmount.floatValue(), -20.0f);
+        QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 1);
+        QVERIFY(ed.controlsShowSettings());
     }
 
     // A run disables the title bar's window buttons, "Submit Feedback" and "Rate Us" too.
