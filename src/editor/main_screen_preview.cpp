@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QToolButton>
+#include <QSignalBlocker>
 #include <QtConcurrent/QtConcurrent>
 #include <QtDebug>
 
@@ -88,7 +89,10 @@ void MainScreenViewController::scalePreviewToUpdatedSize() {
 void MainScreenViewController::zoomChanged(float z, float debounce, bool moveSlider) {
     viewport_.zoom = z;
     txtZoomLevel_->setText(zoomText());
-    if (moveSlider) sliderZoom_->setValue(int(std::lround(z * 100)));
+    if (moveSlider) {
+        const QSignalBlocker quiet(sliderZoom_);
+        sliderZoom_->setValue(int(std::lround(z * 100)));
+    }
     zoomPreviewsWithCurrentZoomFactor();
     scalePreviewToUpdatedSize();
     startTimerEventWithInterval(debounce);
@@ -96,18 +100,20 @@ void MainScreenViewController::zoomChanged(float z, float debounce, bool moveSli
 
 void MainScreenViewController::btnZoomInTapped() {
     if (session_.original().isNull() || isRunningAlgorithm_ || !(viewport_.zoom < PreviewGeometry::kMaximumZoom)) return;
-    zoomChanged(PreviewGeometry::zoomedIn(viewport_.zoom), 0.5f, false);
+    zoomChanged(PreviewGeometry::zoomedIn(viewport_.zoom), 0.5f, true);
 }
 
 void MainScreenViewController::btnZoomOutTapped() {
     if (session_.original().isNull() || isRunningAlgorithm_ || !(viewport_.zoom > PreviewGeometry::kMinimumZoom)) return;
-    zoomChanged(PreviewGeometry::zoomedOut(viewport_.zoom), 0.5f, false);
+    zoomChanged(PreviewGeometry::zoomedOut(viewport_.zoom), 0.5f, true);
 }
 
 void MainScreenViewController::sliderZoomAction(int value) {
-    if (session_.original().isNull() || isRunningAlgorithm_) return;
-    zoomChanged(value / 100.0f, 0.7f, false);
+    if (session_.original().isNull() || isRunningAlgorithm_ || value / 100.0f == viewport_.zoom) return;
+    zoomChanged(value / 100.0f, 0.7f, true);
 }
+
+void MainScreenViewController::zoomToFit() { sliderZoomAction(100); }
 
 void MainScreenViewController::scrollWheel(double verticalDelta) {
     if (session_.original().isNull() || isRunningAlgorithm_) return;

@@ -214,12 +214,18 @@ void MainScreenViewController::buildBottomBar() {
     connect(btnPreviousStep_, &QToolButton::clicked, this, &MainScreenViewController::btnPrevStepTapped);
     connect(btnNextStep_, &QToolButton::clicked, this, &MainScreenViewController::btnNextStepTapped);
     connect(btnResetSteps_, &QToolButton::clicked, this, &MainScreenViewController::btnResetStepsTapped);
-    const struct { QKeySequence keys; void (MainScreenViewController::*action)(); } shortcuts[] = {
-        {QKeySequence::Undo, &MainScreenViewController::btnPrevStepTapped},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainScreenViewController::btnNextStepTapped},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &MainScreenViewController::btnResetStepsTapped},
+    // The extension's editor has no zoom controls, and so no zoom keys.
+    const struct { QKeySequence keys; void (MainScreenViewController::*action)(); bool zooms; } shortcuts[] = {
+        {QKeySequence::Undo, &MainScreenViewController::btnPrevStepTapped, false},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &MainScreenViewController::btnNextStepTapped, false},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &MainScreenViewController::btnResetStepsTapped, false},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), &MainScreenViewController::btnZoomInTapped, true},
+        {QKeySequence::ZoomIn, &MainScreenViewController::btnZoomInTapped, true},
+        {QKeySequence::ZoomOut, &MainScreenViewController::btnZoomOutTapped, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), &MainScreenViewController::zoomToFit, true},
     };
     for (const auto& s : shortcuts) {
+        if (s.zooms && isExtension()) continue;
         auto* shortcut = new QShortcut(s.keys, this);
         connect(shortcut, &QShortcut::activated, this, [this, action = s.action] {
             if (state_.selectedImageFile) (this->*action)();  // during a run it is applied when the run ends
@@ -227,7 +233,8 @@ void MainScreenViewController::buildBottomBar() {
     }
     connect(btnZoomIn_, &QToolButton::clicked, this, &MainScreenViewController::btnZoomInTapped);
     connect(btnZoomOut_, &QToolButton::clicked, this, &MainScreenViewController::btnZoomOutTapped);
-    connect(sliderZoom_, &QSlider::sliderReleased, this, [this] { sliderZoomAction(sliderZoom_->value()); });
+    // Every value the slider shows is the zoom: dragged, clicked or stepped with the keys.
+    connect(sliderZoom_, &QSlider::valueChanged, this, &MainScreenViewController::sliderZoomAction);
 }
 
 void MainScreenViewController::buildSettingsSidebar() {

@@ -163,6 +163,7 @@ public:
     void btnZoomInTapped();
     void btnZoomOutTapped();
     void sliderZoomAction(int value);
+    void zoomToFit();  // back to 100 % of "fit"
     void scrollWheel(double verticalDelta);
     void setSplitDividerPercent(float percent);
 

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSlider>
 #include <QDialog>
 #include <QLineEdit>
 #include <QToolButton>
@@ -202,6 +203,36 @@ private slots:
         QCOMPARE(e->editor->zoomText(), QStringLiteral("Zoom: 50 %"));
         QVERIFY(!e->editor->zoomOutEnabled());
         QVERIFY(waitIdle(*e->editor));
+    }
+
+    // Ctrl+= and Ctrl+- step like the buttons, Ctrl+0 goes back to fit, and
+    // the zoom slider both follows and zooms.
+    void zoomKeysAndTheSliderStayInStep() {
+        auto e = openEditor();
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        QSlider* slider = nullptr;
+        for (QSlider* s : ed.findChildren<QSlider*>())
+            if (s->accessibleName() == QLatin1String("Zoom")) slider = s;
+        QVERIFY(slider);
+        QTRY_VERIFY_WITH_TIMEOUT(!ed.findChild<QDialog*>() || !ed.findChild<QDialog*>()->isVisible(), 10000);
+        ed.activateWindow();
+        QTRY_VERIFY(ed.isActiveWindow());
+        const struct { QKeySequence keys; int zoom; } steps[] = {{QKeySequence(Qt::CTRL | Qt::Key_Equal), 110},
+                                                                 {QKeySequence(Qt::CTRL | Qt::Key_Equal), 120},
+                                                                 {QKeySequence(Qt::CTRL | Qt::Key_Minus), 110},
+                                                                 {QKeySequence(Qt::CTRL | Qt::Key_0), 100}};
+        for (const auto& step : steps) {
+            QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &ed, step.keys);
+            QCOMPARE(ed.zoomText(), QStringLiteral("Zoom: %1 %").arg(step.zoom));
+            QCOMPARE(slider->value(), step.zoom);
+            e->clock.fire();
+            QVERIFY(waitIdle(ed));
+        }
+        slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(ed.zoomText(), QStringLiteral("Zoom: %1 %").arg(100 + slider->pageStep()));
+        e->clock.fire();
+        QVERIFY(waitIdle(ed));
     }
 
     void dividerAt95ComesBackAt90() {
