@@ -77,6 +77,18 @@ private:
         return openEditorOn("harbour.jpg", fixtures::jpegWithMetadata(fixtures::gradientWithShadow(400, 600), 1), userPresets);
     }
 
+    // Once the opening's window has gone, the editor's window is active with
+    // the focus on `widget`, or on the window itself when none is given.
+    static bool focusOn(MainScreenViewController& ed, QWidget* widget = nullptr) {
+        const bool openingGone = QTest::qWaitFor([&] {
+            const auto* opening = ed.findChild<QDialog*>();
+            return !opening || !opening->isVisible();
+        }, 10000);
+        ed.activateWindow();
+        if (widget) widget->setFocus();
+        return openingGone && QTest::qWaitFor([&] { return widget ? QApplication::focusWidget() == widget : ed.isActiveWindow(); });
+    }
+
     static bool waitIdle(MainScreenViewController& editor, int ms = 300000) {
         QElapsedTimer clock;
         clock.start();
@@ -215,9 +227,7 @@ private slots:
         for (QSlider* s : ed.findChildren<QSlider*>())
             if (s->accessibleName() == QLatin1String("Zoom")) slider = s;
         QVERIFY(slider);
-        QTRY_VERIFY_WITH_TIMEOUT(!ed.findChild<QDialog*>() || !ed.findChild<QDialog*>()->isVisible(), 10000);
-        ed.activateWindow();
-        QTRY_VERIFY(ed.isActiveWindow());
+        QVERIFY(focusOn(ed));
         const struct { QKeySequence keys; int zoom; } steps[] = {{QKeySequence(Qt::CTRL | Qt::Key_Equal), 110},
                                                                  {QKeySequence(Qt::CTRL | Qt::Key_Equal), 120},
                                                                  {QKeySequence(Qt::CTRL | Qt::Key_Minus), 110},
@@ -308,11 +318,8 @@ private slots:
         auto e = openEditor();
         QVERIFY(waitIdle(*e->editor));
         MainScreenViewController& ed = *e->editor;
-        QTRY_VERIFY_WITH_TIMEOUT(!ed.findChild<QDialog*>() || !ed.findChild<QDialog*>()->isVisible(), 10000);
         auto* contrast = ed.findChild<QLineEdit*>("txtContrast");
-        ed.activateWindow();
-        contrast->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), contrast);
+        QVERIFY(focusOn(ed, contrast));
         const size_t steps = ed.history().arrayMonitoredActions().size();
         contrast->selectAll();
         QTest::keyClicks(contrast, "12");
@@ -466,11 +473,8 @@ private slots:
         auto e = openEditor();
         MainScreenViewController& ed = *e->editor;
         QVERIFY(waitIdle(ed));
-        QTRY_VERIFY_WITH_TIMEOUT(!ed.findChild<QDialog*>() || !ed.findChild<QDialog*>()->isVisible(), 10000);
         auto* slider = ed.findChild<GradientSlider*>("sliderExposure");  // -100 to 100
-        ed.activateWindow();
-        slider->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), slider);
+        QVERIFY(focusOn(ed, slider));
         const auto stepTo = [&](float value, const std::function<void()>& act) {
             const size_t steps = ed.history().arrayMonitoredActions().size();
             act();
@@ -544,11 +548,8 @@ private slots:
         auto e = openEditor();
         MainScreenViewController& ed = *e->editor;
         QVERIFY(waitIdle(ed));
-        QTRY_VERIFY_WITH_TIMEOUT(!ed.findChild<QDialog*>() || !ed.findChild<QDialog*>()->isVisible(), 10000);
         auto* amount = ed.findChild<QLineEdit*>("txtHdrAmount");
-        ed.activateWindow();
-        amount->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), amount);
+        QVERIFY(focusOn(ed, amount));
         const size_t steps = ed.history().arrayMonitoredActions().size();
         amount->selectAll();
         QTest::keyClicks(amount, "4");
