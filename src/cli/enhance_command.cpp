@@ -11,7 +11,6 @@
 
 #include <opencv2/core/utility.hpp>
 
-#include "engine/hdr_step.h"
 #include "enhance_job.h"
 #include "imaging/file_names.h"
 #include "imaging/side_by_side.h"
@@ -195,10 +194,7 @@ int runEnhanceCommand(const std::vector<std::string>& args) {
     const int workers = std::min(o.jobs, int(jobs.size()));
     // Photos side by side keep the cores busy; steps within one photo then
     // run on one thread each instead of contending for the same cores.
-    if (workers > 1) {
-        cv::setNumThreads(1);
-        slrmsr::prepareForParallelRuns();
-    }
+    if (workers > 1) cv::setNumThreads(1);
     std::atomic<int> failed = int(failures.size());
     forEachSideBySide(jobs.size(), workers, [&](size_t i) {
         const auto began = std::chrono::steady_clock::now();

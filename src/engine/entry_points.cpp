@@ -1,6 +1,7 @@
 #include "slrmsr.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -14,10 +15,23 @@ using slrmsr::readImageOrEmpty;
 
 namespace {
 
+// OpenCV builds its Lab conversion tables on first use without a lock: two
+// conversions starting at once (preset thumbnails, photos side by side) would
+// both build them and lose one set. The first conversion builds them alone.
+void buildLabTablesOnce() {
+    static std::once_flag built;
+    std::call_once(built, [] {
+        cv::Mat pixel(1, 1, CV_8UC3, cv::Scalar(0, 0, 0));
+        cv::cvtColor(pixel, pixel, cv::COLOR_BGR2Lab);
+        cv::cvtColor(pixel, pixel, cv::COLOR_Lab2BGR);
+    });
+}
+
 // CLAHE on the L plane of Lab, and on a and b too with `colourPlanes`.
 void equaliseLab(const char* inputPath, const char* outputPath, double clipLimit, bool colourPlanes) {
     cv::Mat image = readImageOrEmpty(inputPath, cv::IMREAD_COLOR);
     if (image.empty()) return;
+    buildLabTablesOnce();
     cv::cvtColor(image, image, cv::COLOR_BGR2Lab);
     std::vector<cv::Mat> planes;
     cv::split(image, planes);

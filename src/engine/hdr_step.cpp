@@ -1,7 +1,5 @@
 #include "hdr_step.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include "slrmsr.h"
 
 namespace slrmsr {
@@ -16,9 +14,3 @@ void runHdrEngine(const char* inputPath, const char* outputPath, const HdrStepSw
 }
 
 }  // namespace slrmsr
-
-void slrmsr::prepareForParallelRuns() {
-    cv::Mat pixel(1, 1, CV_8UC3, cv::Scalar(0, 0, 0));
-    cv::cvtColor(pixel, pixel, cv::COLOR_BGR2Lab);
-    cv::cvtColor(pixel, pixel, cv::COLOR_Lab2BGR);
-}

@@ -19,8 +19,4 @@ struct HdrStepSwitches {
 // the entry points, a missing output file means the input could not be read.
 void runHdrEngine(const char* inputPath, const char* outputPath, const HdrStepSwitches& switches);
 
-// OpenCV builds its Lab conversion tables on first use without a lock; call
-// this once before the engine runs on several threads at the same time.
-void prepareForParallelRuns();
-
 }  // namespace slrmsr
