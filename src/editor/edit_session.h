@@ -44,7 +44,6 @@ public:
     // Counts the photos opened: a run's result is used only while its photo is open.
     quint64 generation() const { return generation_; }
     const Image& original() const { return original_; }
-    const Image& thumbnail() const { return thumbnail_; }
 
     // The HDR step's result for the preview's current part, reused while only the chain changes.
     const Image& hdrCache() const { return hdrCache_; }

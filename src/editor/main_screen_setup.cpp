@@ -15,7 +15,6 @@
 #include "editor/calibration.h"
 #include "editor/main_screen_view_controller.h"
 #include "editor/preview_geometry.h"
-#include "model/built_in_presets.h"
 #include "model/notification_center.h"
 #include "editor/settings_panel.h"
 #include "widgets/preview_canvas.h"

@@ -27,7 +27,6 @@ public:
     QCheckBox* checkColorEnhance() const { return checkColorEnhance_; }
     // The switch of a group: 0 the HDR check box, 1 to 6 the group toggles.
     QAbstractButton* groupSwitch(int group) const;
-    QWidget* groupPanel(int group) const { return panels_[group]; }
     void showColourPage(int page);  // 0 hue, 1 saturation, anything else luminance
     int shownColourPage() const { return page_; }
     // Every control shows `settings`: the check boxes, the section toggles

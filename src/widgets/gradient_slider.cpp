@@ -66,10 +66,12 @@ int GradientSlider::positionOf(float value) const {
 }
 
 void GradientSlider::setValue(float value) {
+    // The editor shows its settings on every slider at each change: only a moved one is news.
+    const bool moved = value != value_;
     value_ = value;
     const QSignalBlocker quiet(this);
     QSlider::setValue(positionOf(value));
-    announce();
+    if (moved) announce();
 }
 
 void GradientSlider::announce() {
