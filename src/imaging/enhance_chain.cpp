@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "imaging/adjustment_chain.h"
 #include "imaging/adjustment_parameters.h"
 #include "imaging/image_effects.h"
 #include "imaging/per_colour.h"
@@ -12,10 +13,9 @@ using S = EnhanceSettings;
 // The filter's input for one amount, in the filter's unit (adjustment_declarations.h).
 float in(const S& s, SettingNumber S::*amount, float width = 0) { return parameterOf(amount).filterInput(s, width); }
 
-// The chain's state: the filter image so far, and the last filter created.
+// The chain's state: the filter image so far.
 struct Chain {
     FilterImage current;
-    std::unique_ptr<Filter> last;
 
     void run(const QString& name, std::initializer_list<std::pair<QString, FilterValue>> inputs, bool reset = false) {
         auto filter = Filter::filterWithName(name);
@@ -23,7 +23,6 @@ struct Chain {
         for (const auto& [key, value] : inputs) filter->setValue(value, key);
         filter->setValue(current, kCIInputImageKey);
         current = filter->outputImage();
-        last = std::move(filter);
     }
 };
 
@@ -85,9 +84,8 @@ std::vector<PerColour::Step> colourFilterSteps(const EnhanceSettings& s) {
 
 }  // namespace
 
-Image Utils::customEnhanceImageWithPresetObject(const Image& image, const QString&, const QString&,
-                                                const EnhanceSettings& s) const {
-    Chain chain{getCIImageFromNSImage(image), nullptr};
+FilterImage adjustmentChain(const Image& image, const EnhanceSettings& s) {
+    Chain chain{FilterImage::fromImage(image)};
     if (chain.current.isNull()) return {};
     const float width = float(chain.current.extent().width()), height = float(chain.current.extent().height());
     if (s.applyHDR.boolValue()) {
@@ -101,22 +99,27 @@ Image Utils::customEnhanceImageWithPresetObject(const Image& image, const QStrin
         const float n = in(s, &S::denoiseAmmount);
         if (n != 0.0f) chain.run("CINoiseReduction", {{"inputNoiseLevel", n}});
     }
-    const QSizeF size(width, height);
-    Image result = getDrawedImage(chain.current, size, QPointF(0, 0), QRectF(QPointF(0, 0), size));
-    if (chain.last) clearAllInPutParametersFromcurrentFilter(*chain.last);
     if (s.applyColorFilter.boolValue()) {
         const std::vector<PerColour::Step> steps = colourFilterSteps(s);
-        if (!steps.empty()) result = PerColour::applySteps(result, steps);
+        if (!steps.empty()) chain.current = chain.current.applying(PerColour::stepsOp(steps));
     }
     if (s.applyImageRadiance.boolValue()) {
         const float amount = in(s, &S::glowAmmount);
-        if (amount != 0.0f) result = ImageEffects::glowImageWithAmount(result, amount);
+        if (amount != 0.0f) chain.current = ImageEffects::glow(chain.current, amount);
     }
     if (s.applyVignette.boolValue()) {
         const float i = in(s, &S::vignetteAmount);
         if (i != 0.0f)
-            result = ImageEffects::vignetteWithCenter(result, width * 50.0 / 100, height * 50.0 / 100,
-                                                      in(s, &S::vignetteSizeAmmount, width), i);
+            chain.run("CIVignetteEffect", {{"inputIntensity", i},
+                                           {"inputRadius", in(s, &S::vignetteSizeAmmount, width)},
+                                           {"inputCenter", FilterVector{width * 50.0 / 100, height * 50.0 / 100}}});
     }
-    return result;
+    return chain.current;
+}
+
+Image Utils::customEnhanceImageWithPresetObject(const Image& image, const QString&, const QString&,
+                                                const EnhanceSettings& s) const {
+    const FilterImage output = adjustmentChain(image, s);
+    if (output.isNull()) return {};
+    return Image(output.renderDithered({0, 0}), output.extent().size());
 }

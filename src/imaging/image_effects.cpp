@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <initializer_list>
 
 #include "imaging/filters/filter.h"
 #include "imaging/filters/linear_light.h"
 #include "imaging/filters/pixel_ops.h"
-#include "imaging/per_colour.h"
 #include "imaging/utils.h"
 
 namespace {
@@ -37,38 +35,23 @@ float glowStep(float amount, float lightness) {
 }
 
 // The layer that glows: brightened copies of the bright pixels, opaque, on
-// transparency. The exposed copy is needed at the bright pixels only, so it
-// is computed there alone, with the same steps as rendering it whole.
-cv::Mat glowLayer(const cv::Mat& source, float amount) {
-    const PixelOp exposure = PixelOps::exposure(amount / 10);
-    cv::Mat canvas(source.size(), CV_8UC4, cv::Scalar::all(0));
-    LinearLight::forRowBlocks(source.rows, [&](int first, int last) {
-        std::vector<int> bright;
-        std::vector<float> steps;
-        std::vector<uchar> exposed;
-        for (int y = first; y < last; ++y) {
-            const uchar* o = source.ptr(y);
-            bright.clear();
-            steps.clear();
-            for (int x = 0; x < source.cols; ++x) {
-                float lightness = 0;
-                PerColour::RGB2HSL(o[4 * x], o[4 * x + 1], o[4 * x + 2], nullptr, nullptr, &lightness);
-                const float m = glowStep(amount, lightness);
-                if (!(m > 0)) continue;
-                bright.push_back(x);
-                steps.push_back(m);
+// transparency. A pixel's lightness is judged on its encoded colour.
+PixelOp glowLayer(float amount) {
+    return [exposure = PixelOps::exposure(amount / 10), amount](float* rgba, int pixels, int y) {
+        for (float* p = rgba; p < rgba + 4 * pixels; p += 4) {
+            const float lightness = (LinearLight::encodedValue(std::max({p[0], p[1], p[2]})) +
+                                     LinearLight::encodedValue(std::min({p[0], p[1], p[2]}))) / 2;
+            const float m = glowStep(amount, lightness);
+            if (!(m > 0)) {
+                std::fill_n(p, 4, 0.0f);
+                continue;
             }
-            const int n = int(bright.size());
-            PixelOps::applyAt(o, bright, exposure, y, exposed);
-            uchar* c = canvas.ptr(y);
-            for (int i = 0; i < n; ++i) {
-                const float f = std::exp2(steps[i]);
-                for (int k = 0; k < 3; ++k) c[4 * bright[i] + k] = uchar(std::min(exposed[4 * i + k] * f, 255.0f));
-                c[4 * bright[i] + 3] = 255;
-            }
+            exposure(p, 1, y);
+            const float f = std::exp2(m);
+            for (int c = 0; c < 3; ++c) p[c] = LinearLight::decodedValue(LinearLight::encodedValue(p[c]) * f);
+            p[3] = 1.0f;
         }
-    });
-    return canvas;
+    };
 }
 
 }  // namespace
@@ -105,23 +88,23 @@ Image blendImage(const Image& background, const QString&, const Image& top) {
     return drawn;
 }
 
-Image glowImageWithAmount(const Image& image, float amount) {
-    Utils& utils = Utils::sharedUtils();
-    const FilterImage source = utils.getCIImageFromNSImage(image);
+FilterImage glow(const FilterImage& source, float amount) {
     if (source.isNull()) return {};
-    const Image layer(glowLayer(source.render8(), amount), image.size());
-    const float radius = float(double(float(float(image.size().width() / 700.0) * amount)) * 0.6);
-    // The blurred layer goes over the source as it is, without a round to bytes between.
+    // The source is read twice, under the halo and into it: once is enough.
+    const FilterImage base = FilterImage::fromLinear(source.renderLinear());
+    const float radius = float(double(float(float(base.extent().width() / 700.0) * amount)) * 0.6);
     const auto blur = Filter::filterWithName("CIGaussianBlur");
     blur->setValue(radius, "inputRadius");
-    blur->setValue(utils.getCIImageFromNSImage(layer), kCIInputImageKey);
+    blur->setValue(base.applying(glowLayer(amount)), kCIInputImageKey);
     const auto over = Filter::filterWithName("CISourceOverCompositing");
     over->setValue(blur->outputImage(), kCIInputImageKey);
-    over->setValue(source, kCIInputBackgroundImageKey);
-    const Image drawn = drawnAtSourceSize(over->outputImage(), image);
-    utils.clearAllInPutParametersFromcurrentFilter(*blur);
-    utils.clearAllInPutParametersFromcurrentFilter(*over);
-    return drawn;
+    over->setValue(base, kCIInputBackgroundImageKey);
+    return over->outputImage();
+}
+
+Image glowImageWithAmount(const Image& image, float amount) {
+    if (image.isNull()) return {};
+    return drawnAtSourceSize(glow(Utils::sharedUtils().getCIImageFromNSImage(image), amount), image);
 }
 
 }  // namespace ImageEffects

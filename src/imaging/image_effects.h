@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "imaging/filters/filter_image.h"
 #include "imaging/image.h"
 
 // Effects on a whole picture, each a named filter drawn back at the source's
@@ -10,6 +11,8 @@ namespace ImageEffects {
 
 // Bright regions radiate a soft halo: pixels of lightness 0.7 and above are
 // brightened in steps of amount / 60, / 40, / 20 stops, blurred and laid over.
+// On the filters' pictures, so that nothing is rounded on the way.
+FilterImage glow(const FilterImage& source, float amount);
 Image glowImageWithAmount(const Image& image, float amount);
 // Centre in points with the origin at the bottom left.
 Image vignetteWithCenter(const Image& image, double x, double y, float radius, float intensity);

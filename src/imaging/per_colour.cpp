@@ -44,12 +44,6 @@ Window windowOf(const BandColour& colour) {
     return {0.0f, 0.0f};
 }
 
-float hueOf(const uchar* p) {
-    float hue = 0;
-    PerColour::RGB2HSL(p[0], p[1], p[2], &hue, nullptr, nullptr);
-    return hue;
-}
-
 // The colour filter of a hue or saturation step, on one pixel, exactly as
 // rendering the filtered picture would give it.
 PixelOp filterOf(const PerColour::Step& step) {
@@ -68,18 +62,28 @@ float hueToChannel(float p, float q, float t) {
     return p;
 }
 
-// The part of a step a pixel takes: its chroma, 0 for greys (whose hue of 0
-// would put them in the red window) up to 1 for pure colours.
-float colourfulness(const uchar* p) { return float(std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]})) / 255.0f; }
+// A pixel as the per-colour steps judge it: its colour encoded (0 to 255).
+struct Encoded {
+    float rgb[3];
 
-void adjustLuminance(uchar* p, float amount, float weight) {
+    explicit Encoded(const float* linear) {
+        for (int c = 0; c < 3; ++c) rgb[c] = LinearLight::encodedValue(linear[c]) * 255.0f;
+    }
+    // The part of a step the pixel takes: its chroma, 0 for greys (whose hue
+    // of 0 would put them in the red window) up to 1 for pure colours.
+    float colourfulness() const { return (std::max({rgb[0], rgb[1], rgb[2]}) - std::min({rgb[0], rgb[1], rgb[2]})) / 255.0f; }
+    float hue() const {
+        float hue = 0;
+        PerColour::RGB2HSL(rgb[0], rgb[1], rgb[2], &hue, nullptr, nullptr);
+        return hue;
+    }
+};
+
+// Moves the pixel's HSL lightness, going `weight` of the way in encoded values.
+void adjustLuminance(float* linear, const Encoded& pixel, float amount, float weight) {
     float hue = 0, s = 0, l = 0;
-    PerColour::RGB2HSL(p[0], p[1], p[2], &hue, &s, &l);
-    float lum = l * amount / 800 + l;
-    if (double(lum) > 0.9)
-        lum = 0.9f;
-    else if (lum < 0.1f)
-        lum = 0.1f;
+    PerColour::RGB2HSL(pixel.rgb[0], pixel.rgb[1], pixel.rgb[2], &hue, &s, &l);
+    const float lum = std::clamp(l * amount / 800 + l, 0.1f, 0.9f);
     float rgb[3] = {lum, lum, lum};
     if (s != 0) {
         const float q = lum < 0.5f ? (1 + s) * lum : lum + s - lum * s, pp = 2 * lum - q;
@@ -88,39 +92,21 @@ void adjustLuminance(uchar* p, float amount, float weight) {
         rgb[2] = hueToChannel(pp, q, hue - 1.0f / 3.0f);
     }
     for (int c = 0; c < 3; ++c) {
-        const float full = float(uchar(std::min(rgb[c] * 255.0f, 255.0f)));
-        p[c] = uchar(std::lround(weight * full + (1.0f - weight) * p[c]));
+        const float full = std::min(rgb[c], 1.0f);
+        linear[c] = LinearLight::decodedValue(weight * full + (1.0f - weight) * pixel.rgb[c] / 255.0f);
     }
 }
 
-struct Scratch {
-    std::vector<int> hits;
-    std::vector<float> weights;
-    std::vector<uchar> bytes;
-};
-
-// One step over one row: the pixels in the window are gathered with their
-// colourfulness, filtered together and put back.
-void applyStep(const PerColour::Step& step, const PixelOp& filter, uchar* row, int width, int y, Scratch& scratch) {
-    auto& [hits, weights, bytes] = scratch;
-    hits.clear();
-    weights.clear();
-    for (int x = 0; x < width; ++x) {
-        const uchar* p = row + 4 * x;
-        const float weight = colourfulness(p);
-        if (weight > 0.0f && PerColour::inWindow(*step.colour, hueOf(p))) {
-            hits.push_back(x);
-            weights.push_back(weight);
-        }
-    }
-    if (hits.empty()) return;
-    if (step.kind == PerColour::Step::Kind::Luminance) {
-        for (size_t i = 0; i < hits.size(); ++i) adjustLuminance(row + 4 * hits[i], step.amount, weights[i]);
-        return;
-    }
+// One step on one opaque pixel (straight colour), if its hue lies in the step's window.
+void applyStep(const PerColour::Step& step, const PixelOp& filter, float* linear, int y) {
+    const Encoded pixel(linear);
+    const float weight = pixel.colourfulness();
+    if (!(weight > 0.0f) || !PerColour::inWindow(*step.colour, pixel.hue())) return;
+    if (step.kind == PerColour::Step::Kind::Luminance) return adjustLuminance(linear, pixel, step.amount, weight);
     if (!filter) return;
-    PixelOps::applyAt(row, hits, filter, y, bytes, weights);
-    for (size_t i = 0; i < hits.size(); ++i) std::copy_n(bytes.data() + 4 * i, 3, row + 4 * hits[i]);  // alpha stays
+    float filtered[4] = {linear[0], linear[1], linear[2], 1.0f};
+    filter(filtered, 1, y);
+    for (int c = 0; c < 3; ++c) linear[c] = weight * filtered[c] + (1.0f - weight) * linear[c];
 }
 
 }  // namespace
@@ -161,17 +147,24 @@ bool inWindow(const BandColour& colour, float hue) {
     return &colour == &BandColour::red() && double(hue) >= 0.95;
 }
 
-Image applySteps(const Image& image, const std::vector<Step>& steps) {
-    if (image.isNull()) return image;
-    cv::Mat out = image.pixels().clone();
+PixelOp stepsOp(const std::vector<Step>& steps) {
     std::vector<PixelOp> filters;
     for (const Step& step : steps) filters.push_back(step.kind == Step::Kind::Luminance ? PixelOp() : filterOf(step));
-    LinearLight::forRowBlocks(out.rows, [&](int first, int last) {
-        Scratch scratch;
-        for (int y = first; y < last; ++y)
-            for (size_t i = 0; i < steps.size(); ++i) applyStep(steps[i], filters[i], out.ptr(y), out.cols, y, scratch);
-    });
-    return Image(out, image.size());
+    return [steps, filters = std::move(filters)](float* rgba, int pixels, int y) {
+        for (int x = 0; x < pixels; ++x) {
+            float* p = rgba + 4 * x;
+            const float a = p[3];
+            if (!(a > 0.0f)) continue;
+            float straight[4] = {p[0] / a, p[1] / a, p[2] / a, 1.0f};
+            for (size_t i = 0; i < steps.size(); ++i) applyStep(steps[i], filters[i], straight, y);
+            for (int c = 0; c < 3; ++c) p[c] = straight[c] * a;
+        }
+    };
+}
+
+Image applySteps(const Image& image, const std::vector<Step>& steps) {
+    if (image.isNull()) return image;
+    return Image(FilterImage::fromImage(image).applying(stepsOp(steps)).render8(), image.size());
 }
 
 Image hueAdjustWithColor(const Image& image, const BandColour& colour, float amount) {

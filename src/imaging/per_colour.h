@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "imaging/filters/filter_image.h"
 #include "imaging/image.h"
 
 // A colour handed to the per-colour adjustments. The five named colours are
@@ -51,6 +52,8 @@ struct Step {
     const BandColour* colour;
     float amount;
 };
+// The steps as one per-pixel step of the filters (linear premultiplied floats).
+PixelOp stepsOp(const std::vector<Step>& steps);
 Image applySteps(const Image& image, const std::vector<Step>& steps);
 
 }  // namespace PerColour

@@ -7,7 +7,9 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
+#include "imaging/adjustment_chain.h"
 #include "imaging/adjustment_parameters.h"
+#include "imaging/filters/linear_light.h"
 #include "imaging/utils.h"
 
 // Every slider of the chain on one synthetic chart: its neutral value changes
@@ -185,7 +187,7 @@ Slider sliderNamed(const std::string& name) {
 
 float neutralOf(SettingNumber EnhanceSettings::*amount) { return (EnhanceSettings().*amount).floatValue(); }
 
-cv::Mat rendered(const Slider& slider, float step) {
+EnhanceSettings settingsOf(const Slider& slider, float step) {
     const AdjustmentParameter& p = parameterOf(slider.amount);
     EnhanceSettings s;
     s.applyHDR = false;
@@ -194,7 +196,20 @@ cv::Mat rendered(const Slider& slider, float step) {
     const float value = neutralOf(slider.amount) + step;
     EXPECT_TRUE(p.range.contains(value)) << value;
     s.*slider.amount = value;
-    return Utils::sharedUtils().customEnhanceImageWithPresetObject(Image(chart()), "", "", s).pixels();
+    return s;
+}
+
+cv::Mat rendered(const Slider& slider, float step) {
+    return Utils::sharedUtils().customEnhanceImageWithPresetObject(Image(chart()), "", "", settingsOf(slider, step)).pixels();
+}
+
+// The chain's output before it is rounded: encoded colours, 0 to 255 as floats.
+cv::Mat renderedLevels(const Slider& slider, float step) {
+    cv::Mat levels = adjustmentChain(Image(chart()), settingsOf(slider, step)).renderLinear();
+    levels.forEach<cv::Vec4f>([](cv::Vec4f& p, const int*) {
+        for (int c = 0; c < 3; ++c) p[c] = LinearLight::encodedValue(p[c]) * 255.0f;
+    });
+    return levels;
 }
 
 // Wherever one channel was above another, it is not below it after.
@@ -218,6 +233,7 @@ TEST_P(EverySlider, NeutralIsIdentityEffectIsMonotoneInvariantsHold) {
         SCOPED_TRACE(step);
         const cv::Mat out = rendered(slider, step);
         effects.push_back(slider.direction * slider.effect(out));
+        EXPECT_TRUE(cv::checkRange(renderedLevels(slider, step))) << "no NaN or infinity before rounding";
         if (step == 0.0f && !slider.base) {
             EXPECT_EQ(cv::norm(out, chart(), cv::NORM_INF), 0) << "neutral";
         }
@@ -245,15 +261,16 @@ INSTANTIATE_TEST_SUITE_P(Chart, EverySlider, ::testing::ValuesIn(sliders()), [](
     return name;
 });
 
-cv::Mat labOf(const cv::Mat& rgba8) {
+cv::Mat labOf(const cv::Mat& rgba) {
     cv::Mat rgb, lab;
-    cv::cvtColor(rgba8, rgb, cv::COLOR_RGBA2RGB);
+    cv::cvtColor(rgba, rgb, cv::COLOR_RGBA2RGB);
     rgb.convertTo(rgb, CV_32FC3, 1.0 / 255);
     cv::cvtColor(rgb, lab, cv::COLOR_RGB2Lab);  // sRGB, D65
     return lab;
 }
 
-double linearLuminance(const cv::Vec4b& p) {
+template <typename Pixel>
+double linearLuminance(const Pixel& p) {
     auto decoded = [](double v) { v /= 255; return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
     return 0.2126 * decoded(p[0]) + 0.7152 * decoded(p[1]) + 0.0722 * decoded(p[2]);
 }
@@ -265,20 +282,22 @@ bool nearTie(const cv::Vec4b& p) {
     return std::min({std::abs(p[0] - p[1]), std::abs(p[1] - p[2]), std::abs(p[0] - p[2])}) <= 8;
 }
 
-bool clipped(const cv::Vec4b& p) { return std::min({p[0], p[1], p[2]}) == 0 || std::max({p[0], p[1], p[2]}) == 255; }
+template <typename Pixel>
+bool clipped(const Pixel& p) { return std::min({p[0], p[1], p[2]}) < 0.5f || std::max({p[0], p[1], p[2]}) > 254.5f; }
 
 // Vibrance changes colourfulness only: the CIELAB hue stays within 3 degrees
-// and luminance within 2 % wherever no channel clips (hue where it is defined
+// and luminance within 2 % wherever no channel clips, on the chain's float output (hue where it is defined
 // to better than a degree per level, away from channel ties).
 TEST(Vibrance, KeepsHueAndLuminance) {
     const Slider vibrance = sliderNamed("vibrance");
     const cv::Mat before = labOf(chart());
     for (const float step : {-100.0f, -90.0f, -75.0f, -50.0f, 10.0f, 50.0f, 75.0f, 100.0f}) {
-        const cv::Mat out = rendered(vibrance, step), after = labOf(out);
+        const cv::Mat out = renderedLevels(vibrance, step), after = labOf(out);
         double worstHue = 0, worstLuminance = 0;
         for (int y = 0; y < out.rows; ++y)
             for (int x = 0; x < out.cols; ++x) {
-                const cv::Vec4b in = chart().at<cv::Vec4b>(y, x), now = out.at<cv::Vec4b>(y, x);
+                const cv::Vec4b in = chart().at<cv::Vec4b>(y, x);
+                const cv::Vec4f now = out.at<cv::Vec4f>(y, x);
                 if (clipped(in) || clipped(now)) continue;
                 worstLuminance = std::max(worstLuminance, std::abs(linearLuminance(now) / linearLuminance(in) - 1));
                 const cv::Vec3f a = before.at<cv::Vec3f>(y, x), b = after.at<cv::Vec3f>(y, x);

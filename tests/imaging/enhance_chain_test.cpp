@@ -2,6 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "imaging/adjustment_chain.h"
 #include "imaging/filters/filter.h"
 #include "imaging/image_effects.h"
 #include "imaging/per_colour.h"
@@ -24,7 +25,8 @@ EnhanceSettings allOff() {
     return s;
 }
 
-Image chain(const Image& image, const EnhanceSettings& s) { return utils.customEnhanceImageWithPresetObject(image, "", "", s); }
+// Rounded plainly, as the filters' own pictures are: the dither has its own tests.
+Image chain(const Image& image, const EnhanceSettings& s) { return Image(adjustmentChain(image, s).render8(), image.size()); }
 
 Image viaFilter(const Image& image, const QString& name, std::vector<std::pair<QString, FilterValue>> inputs) {
     auto filter = Filter::filterWithName(name);
@@ -119,11 +121,13 @@ TEST(Chain, PerColourOrderIsHueThenSaturationThenLuminanceRedFirst) {
     s.redColorAmmountSaturation = -50.0f;
     s.yellowColorAmmountLuminance = 30.0f;
     const BandColour violet = BandColour::calibrated(255, 0, 1, 1);
-    Image expected = PerColour::hueAdjustWithColor(image, BandColour::red(), 60);
-    expected = PerColour::hueAdjustWithColor(expected, violet, 40);
-    expected = PerColour::saturationAdjustWithColor(expected, BandColour::red(), -50);
-    expected = PerColour::LuminanceAdjustWithColor(expected, BandColour::yellow(), 30);
-    EXPECT_EQ(difference(chain(image, s), expected), 0);
+    using Kind = PerColour::Step::Kind;
+    FilterImage expected = FilterImage::fromImage(image);
+    for (const PerColour::Step& step : {PerColour::Step{Kind::Hue, &BandColour::red(), 60}, PerColour::Step{Kind::Hue, &violet, 40},
+                                        PerColour::Step{Kind::Saturation, &BandColour::red(), -50},
+                                        PerColour::Step{Kind::Luminance, &BandColour::yellow(), 30}})
+        expected = expected.applying(PerColour::stepsOp({step}));
+    EXPECT_EQ(difference(chain(image, s), Image(expected.render8())), 0);
 }
 
 }  // namespace

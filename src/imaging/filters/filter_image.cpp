@@ -8,6 +8,8 @@
 // Row y of a picture, written as linear premultiplied RGBA floats; safe to
 // call from several threads at once.
 using RowSource = std::function<void(int y, float* row)>;
+// Row y of linear floats written into a row of an output picture.
+using RowEncoder = std::function<void(const float* linear, uchar* out, int y)>;
 
 class FilterNode {
 public:
@@ -28,19 +30,22 @@ public:
         return out;
     }
 
-    // From rows to bytes: no picture of floats unless a step needs one.
-    virtual cv::Mat encoded() const {
+    // From rows to a picture of `type`: no picture of floats unless a step needs one.
+    cv::Mat encoded(int type, const RowEncoder& encode) const {
         const RowSource source = rows();
-        cv::Mat out(size, CV_8UC4);
+        cv::Mat out(size, type);
         LinearLight::forRowBlocks(size.height, [&](int first, int last) {
             std::vector<float> row(size_t(size.width) * 4);
             for (int y = first; y < last; ++y) {
                 source(y, row.data());
-                LinearLight::encodeRow(row.data(), out.ptr(y), size.width);
+                encode(row.data(), out.ptr(y), y);
             }
         });
         return out;
     }
+
+    // The bytes a source was made of, where nothing has changed them.
+    virtual const cv::Mat* sourceBytes() const { return nullptr; }
 
     const cv::Size size;
 };
@@ -53,10 +58,24 @@ public:
     RowSource rows() const override {
         return [bytes = rgba8_](int y, float* row) { LinearLight::decodeRow(bytes.ptr(y), row, bytes.cols); };
     }
-    cv::Mat encoded() const override { return rgba8_; }
+    const cv::Mat* sourceBytes() const override { return &rgba8_; }
 
 private:
     cv::Mat rgba8_;
+};
+
+class LinearSourceNode final : public FilterNode {
+public:
+    explicit LinearSourceNode(cv::Mat linear) : FilterNode(linear.size()), linear_(std::move(linear)) {}
+    cv::Mat linear() const override { return linear_.clone(); }
+    RowSource rows() const override {
+        return [picture = linear_](int y, float* row) {
+            std::copy_n(picture.ptr<float>(y), size_t(picture.cols) * 4, row);
+        };
+    }
+
+private:
+    cv::Mat linear_;
 };
 
 class PointwiseNode final : public FilterNode {
@@ -143,6 +162,12 @@ FilterImage FilterImage::fromImage(const Image& image) {
     return FilterImage(std::make_shared<SourceNode>(resampled));
 }
 
+FilterImage FilterImage::fromLinear(cv::Mat linear) {
+    if (linear.empty()) return {};
+    CV_Assert(linear.type() == CV_32FC4);
+    return FilterImage(std::make_shared<LinearSourceNode>(std::move(linear)));
+}
+
 QRectF FilterImage::extent() const {
     return node_ ? QRectF(0, 0, node_->size.width, node_->size.height) : QRectF();
 }
@@ -170,4 +195,25 @@ FilterImage FilterImage::sourceOver(const FilterImage& top, const FilterImage& b
 
 cv::Mat FilterImage::renderLinear() const { return node_ ? node_->linear() : cv::Mat(); }
 
-cv::Mat FilterImage::render8() const { return node_ ? node_->encoded() : cv::Mat(); }
+cv::Mat FilterImage::render8() const {
+    if (!node_) return {};
+    if (const cv::Mat* bytes = node_->sourceBytes()) return *bytes;
+    return node_->encoded(CV_8UC4, [width = node_->size.width](const float* linear, uchar* out, int) {
+        LinearLight::encodeRow(linear, out, width);
+    });
+}
+
+cv::Mat FilterImage::renderDithered(cv::Point origin) const {
+    if (!node_) return {};
+    if (const cv::Mat* bytes = node_->sourceBytes()) return *bytes;
+    return node_->encoded(CV_8UC4, [width = node_->size.width, origin](const float* linear, uchar* out, int y) {
+        LinearLight::encodeRowDithered(linear, out, width, origin.x, origin.y + y);
+    });
+}
+
+cv::Mat FilterImage::render16() const {
+    if (!node_) return {};
+    return node_->encoded(CV_16UC4, [width = node_->size.width](const float* linear, uchar* out, int) {
+        LinearLight::encodeRow16(linear, reinterpret_cast<uint16_t*>(out), width);
+    });
+}

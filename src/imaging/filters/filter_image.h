@@ -26,6 +26,8 @@ public:
     FilterImage() = default;  // none
     // The image's pixels at its point size (resampled when they differ).
     static FilterImage fromImage(const Image& image);
+    // Linear premultiplied RGBA floats (CV_32FC4), shared: nobody may write into them.
+    static FilterImage fromLinear(cv::Mat linear);
 
     bool isNull() const { return !node_; }
     QRectF extent() const;
@@ -37,6 +39,10 @@ public:
 
     cv::Mat renderLinear() const;  // CV_32FC4
     cv::Mat render8() const;       // CV_8UC4, sRGB premultiplied
+    // The same with the dither of LinearLight::encodeRowDithered; `origin` is
+    // the photo coordinate of the extent's top left corner.
+    cv::Mat renderDithered(cv::Point origin) const;
+    cv::Mat render16() const;  // CV_16UC4, sRGB straight RGBA
 
 private:
     explicit FilterImage(std::shared_ptr<const FilterNode> node) : node_(std::move(node)) {}
