@@ -1,7 +1,7 @@
 #include "imaging/render_enhanced.h"
 
+#include "imaging/adjustment_chain.h"
 #include "imaging/hdr_of_image.h"
-#include "imaging/utils.h"
 
 int hdrSigmaOf(float amount) { return int(qint64(amount) / 10); }
 
@@ -10,10 +10,10 @@ slrmsr::HdrStepSwitches hdrStepOf(const EnhanceSettings& settings) {
             settings.applyColorCorrection.boolValue(), settings.applyContrastCorrection.boolValue()};
 }
 
-Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& settings) {
-    Image result = Utils::sharedUtils().customEnhanceImageWithPresetObject(hdrResult, QString(), QString(), settings);
-    if (result.isNull()) return Failure{QStringLiteral("the adjustments gave no picture")};
-    return result;
+Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& settings, QPoint origin) {
+    const FilterImage output = adjustmentChain(hdrResult, settings);
+    if (output.isNull()) return Failure{QStringLiteral("the adjustments gave no picture")};
+    return Image(output.renderDithered({origin.x(), origin.y()}), hdrResult.size());
 }
 
 Result<Image> renderEnhanced(const Image& image, const EnhanceSettings& settings, const QString& stepName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 #include "engine/hdr_step.h"
@@ -13,8 +14,10 @@ int hdrSigmaOf(float amount);
 // The HDR step a settings record asks for: its three switches and its amount.
 slrmsr::HdrStepSwitches hdrStepOf(const EnhanceSettings& settings);
 
-// The adjustment chain over the HDR step's result.
-Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& settings);
+// The adjustment chain over the HDR step's result, rounded to bytes with the
+// dither of the photo's pixels from `origin` on (the result's top left
+// corner in the photo, for a part of it).
+Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& settings, QPoint origin = {});
 // A picture enhanced as every program shows and writes it: the HDR step the
 // settings ask for, then the adjustment chain. `stepName` (the photo's file
 // name) names the step's temporary files. A caller that keeps the step's

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <stdexcept>
 #include <opencv2/imgproc.hpp>
 
 #include "imaging/render_enhanced.h"
@@ -19,6 +21,12 @@ Image warmPhoto() {
     return Image(rgba);
 }
 
+const HdrSettingObject& presetTitled(const std::vector<std::shared_ptr<HdrSettingObject>>& presets, const QString& title) {
+    const auto found = std::find_if(presets.begin(), presets.end(), [&](const auto& p) { return p->strPresetTitle() == title; });
+    if (found == presets.end()) throw std::logic_error("no preset " + title.toStdString());
+    return **found;
+}
+
 double meanLightness(const Image& image) {
     cv::Mat rgb, lab;
     cv::cvtColor(image.pixels(), rgb, cv::COLOR_RGBA2RGB);
@@ -32,16 +40,67 @@ double meanLightness(const Image& image) {
 // measured without the HDR step, whose local contrast lifts the mean
 // lightness of most photos on its own.
 TEST(BuiltInLooks, BlackAndWhiteKeepsTheMeanLightness) {
-    const auto presets = builtInPresets();
-    const auto bw = std::find_if(presets.begin(), presets.end(), [](const auto& p) { return p->strPresetTitle() == "Basic B/W"; });
-    ASSERT_NE(bw, presets.end());
     const Image photo = warmPhoto();
-    const Result<Image> out = renderChain(photo, (*bw)->enhanceSettings());
+    const Result<Image> out = renderChain(photo, presetTitled(builtInPresets(), "Basic B/W").enhanceSettings());
     ASSERT_TRUE(out) << out.reason().toStdString();
     EXPECT_NEAR(meanLightness(*out), meanLightness(photo), 0.1 * meanLightness(photo));
     cv::Mat channels[4];
     cv::split(out->pixels(), channels);
     EXPECT_EQ(cv::norm(channels[0], channels[2], cv::NORM_INF), 0) << "grey";
+}
+
+// A sky as the HDR step hands it over: 8 bits, every level of a wide range
+// present in each channel, changing slowly across the frame.
+Image skyGradient() {
+    cv::Mat rgba(256, 1024, CV_8UC4);
+    rgba.forEach<cv::Vec4b>([&](cv::Vec4b& p, const int* at) {
+        const double x = at[1] / 1023.0, y = at[0] / 255.0;
+        p = cv::Vec4b(cv::saturate_cast<uchar>(30 + 170 * x + 20 * y), cv::saturate_cast<uchar>(50 + 160 * x),
+                      cv::saturate_cast<uchar>(110 + 140 * x - 30 * y), 255);
+    });
+    return Image(rgba);
+}
+
+int distinctColours(const cv::Mat& rgba) {
+    std::vector<uint32_t> colours;
+    colours.reserve(rgba.total());
+    for (int y = 0; y < rgba.rows; ++y)
+        for (int x = 0; x < rgba.cols; ++x) {
+            const cv::Vec4b p = rgba.at<cv::Vec4b>(y, x);
+            colours.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    std::sort(colours.begin(), colours.end());
+    return int(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
+// The most empty levels in a row between a channel's lowest and highest.
+int widestGap(const cv::Mat& channel) {
+    std::array<bool, 256> used{};
+    for (int y = 0; y < channel.rows; ++y)
+        for (int x = 0; x < channel.cols; ++x) used[channel.at<uchar>(y, x)] = true;
+    const auto first = std::find(used.begin(), used.end(), true), last = std::find(used.rbegin(), used.rend(), true).base();
+    int widest = 0, gap = 0;
+    for (auto v = first; v != last; ++v) {
+        gap = *v ? 0 : gap + 1;
+        widest = std::max(widest, gap);
+    }
+    return widest;
+}
+
+// Rounding once at the end, with a dither, keeps a sky's gradations: no
+// level inside a channel's range goes missing and few colours merge.
+TEST(BuiltInLooks, GradientsKeepTheirLevels) {
+    const auto presets = builtInPresets();
+    const Image sky = skyGradient();
+    for (const QString title : {"HDR Look", "Warm Sunset"}) {
+        SCOPED_TRACE(title.toStdString());
+        const Result<Image> out = renderChain(sky, presetTitled(presets, title).enhanceSettings());
+        ASSERT_TRUE(out) << out.reason().toStdString();
+        cv::Mat channels[4];
+        cv::split(out->pixels(), channels);
+        for (int c = 0; c < 3; ++c) EXPECT_LE(widestGap(channels[c]), 1) << "channel " << c;
+        EXPECT_GE(distinctColours(out->pixels()), 0.8 * distinctColours(sky.pixels()));
+    }
 }
 
 }  // namespace
