@@ -22,10 +22,11 @@
 
 const char* const kEnhanceUsage =
     "  enhance IN... (-o OUT | --out-dir DIR) [--preset NAME | --settings FILE]\n"
-    "          [--format jpeg|png|tiff|bmp|gif|jp2|webp] [--quality 0.0..1.0] [-j N]\n"
+    "          [--format jpeg|png|tiff|bmp|gif|jp2|webp] [--quality 0.0..1.0] [--depth 8|16] [-j N]\n"
     "      the HDR step and the adjustments at full size, as the editor exports:\n"
     "      orientation and metadata kept; without a preset or settings file the\n"
-    "      editor's default settings; N photos at a time (default 1); -- ends the options\n";
+    "      editor's default settings; --depth 16 writes 16 bits per channel (PNG and\n"
+    "      TIFF); N photos at a time (default 1); -- ends the options\n";
 
 namespace {
 
@@ -36,6 +37,7 @@ struct EnhanceOptions {
     QString output, outDir, preset, settingsFile, format;
     double quality = ImageFileService::kDefaultJpegQuality;
     int jobs = 1;
+    int bitsPerChannel = 8;
 };
 
 int usageError(const QString& message) {
@@ -59,7 +61,7 @@ std::optional<QString> parse(const std::vector<std::string>& args, EnhanceOption
         const bool hasValue = i + 1 < args.size();
         const auto value = [&] { return QString::fromStdString(args[++i]); };
         if ((a == "-o" || a == "--out-dir" || a == "--preset" || a == "--settings" || a == "--format" ||
-             a == "--quality" || a == "-j") && !hasValue)
+             a == "--quality" || a == "--depth" || a == "-j") && !hasValue)
             return QString::fromStdString(a + " needs a value");
         if (a == "--") options = false;
         else if (a == "-o") o.output = value();
@@ -71,6 +73,10 @@ std::optional<QString> parse(const std::vector<std::string>& args, EnhanceOption
             const auto q = finiteNumber(args[++i]);
             if (!q || *q < 0.0 || *q > 1.0) return QStringLiteral("--quality takes a number from 0.0 to 1.0");
             o.quality = *q;
+        } else if (a == "--depth") {
+            const std::string& depth = args[++i];
+            if (depth != "8" && depth != "16") return QStringLiteral("--depth takes 8 or 16");
+            o.bitsPerChannel = std::stoi(depth);
         } else if (a == "-j") {
             const auto n = finiteNumber(args[++i]);
             if (!n || *n < 1 || *n > kMostJobs || *n != int(*n))
@@ -102,6 +108,14 @@ std::shared_ptr<const HdrSettingObject> settingsFor(const EnhanceOptions& o, QSt
     return preset;
 }
 
+// A job whose format holds the depth asked for.
+Result<EnhanceJob> checkedDepth(const EnhanceOptions& o, EnhanceJob job) {
+    if (o.bitsPerChannel == 16 && !job.format->holdsSixteenBits)
+        return Failure{QStringLiteral("%1: %2 holds 8 bits per channel; --depth 16 writes png or tiff")
+                           .arg(job.output, job.format->name)};
+    return job;
+}
+
 // Where one input's result goes before the run's outputs are checked
 // together, or why it has none.
 Result<EnhanceJob> jobFor(const EnhanceOptions& o, const QString& input, const std::shared_ptr<const HdrSettingObject>& settings,
@@ -114,7 +128,7 @@ Result<EnhanceJob> jobFor(const EnhanceOptions& o, const QString& input, const s
             return Failure{QStringLiteral("%1: the name says .%2 but --format asks for %3")
                                .arg(o.output, QFileInfo(o.output).suffix(), o.format)};
         if (!asked && !named) return Failure{o.output + QStringLiteral(": ") + named.reason()};
-        return EnhanceJob{input, o.output, asked ? asked : *named, false, o.quality, settings};
+        return checkedDepth(o, EnhanceJob{input, o.output, asked ? asked : *named, false, o.quality, settings, o.bitsPerChannel});
     }
     const QFileInfo source(input);
     const Result<const WrittenFormat*> format =
@@ -123,7 +137,7 @@ Result<EnhanceJob> jobFor(const EnhanceOptions& o, const QString& input, const s
     const QString suffix = o.format.isEmpty() ? source.suffix() : (*format)->suffixFor(o.format);
     const FittedName name = fittedFileName(source.completeBaseName(), QLatin1Char('.') + suffix);
     if (name.shortened) notes << QStringLiteral("%1: the result's name is shortened to fit: %2").arg(input, name.name);
-    return EnhanceJob{input, QDir(o.outDir).filePath(name.name), *format, false, o.quality, settings};
+    return checkedDepth(o, EnhanceJob{input, QDir(o.outDir).filePath(name.name), *format, false, o.quality, settings, o.bitsPerChannel});
 }
 
 // The jobs of every input, their outputs checked together before any work;

@@ -11,7 +11,7 @@ QString runEnhanceJob(const EnhanceJob& job) {
     const Result<Image> image = ImageFileService::read(job.input);
     if (!image) return image.reason();
     const PhotoFile file = PhotoFile::initWithFileUrl(job.input);
-    const Result<Image> result = renderEnhanced(*image, job.settings->enhanceSettings(), file.fileName);
+    const Result<Raster> result = renderEnhancedRaster(*image, job.settings->enhanceSettings(), file.fileName, job.bitsPerChannel);
     if (!result) return result.reason();
     if (job.outputIsNew && QFileInfo::exists(job.output))
         return QStringLiteral("%1 appeared while the batch ran; it was left alone").arg(job.output);

@@ -18,6 +18,7 @@ struct EnhanceJob {
     bool outputIsNew = false;
     double quality = ImageFileService::kDefaultJpegQuality;
     std::shared_ptr<const HdrSettingObject> settings;
+    int bitsPerChannel = 8;  // 16 only for formats that hold it
 };
 
 // Empty on success, else the reason (naming the file it is about when that is the output).

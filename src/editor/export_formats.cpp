@@ -29,6 +29,11 @@ ExportFormats exportFormatsFor(const QString& ext) {
     return f;
 }
 
+bool offersSixteenBits(const QString& key) {
+    const WrittenFormat* format = writtenFormatNamed(key);
+    return format && format->holdsSixteenBits;
+}
+
 bool showsQuality(const QString& key) {
     const WrittenFormat* format = writtenFormatNamed(key);
     return format && format->typeIdentifier == ImageFileService::kUTTypeJPEG;

@@ -11,3 +11,5 @@ struct ExportFormats {
 ExportFormats exportFormatsFor(const QString& openedExtension);
 // Whether the save panel shows the quality slider for the chosen key.
 bool showsQuality(const QString& key);
+// Whether the save panel offers 16 bits per channel for the format.
+bool offersSixteenBits(const QString& key);

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <unistd.h>
+#include <utility>
 
 #include "editor/export_formats.h"
 #include "editor/main_screen_view_controller.h"
@@ -28,11 +29,18 @@ namespace {
 
 const QString kCantSave = QStringLiteral("Can't save image file");
 
-// The save panel's accessory: the format choice and, for JPEG, the quality.
+// The save panel's accessory: the format choice and, for JPEG, the quality;
+// for PNG and TIFF, 16 bits per channel.
 struct Accessory {
     QComboBox* formats;
     QWidget* quality;
     QSlider* slider;
+    QCheckBox* sixteenBits;
+
+    void showOptionsOf(const QString& key) const {
+        quality->setVisible(showsQuality(key));
+        sixteenBits->setVisible(offersSixteenBits(key));
+    }
 };
 
 Accessory addAccessory(QFileDialog* panel, const ExportFormats& formats, double quality) {
@@ -55,8 +63,12 @@ Accessory addAccessory(QFileDialog* panel, const ExportFormats& formats, double 
     qualityRow->addWidget(new QLabel(QStringLiteral("Quality:"), group));
     qualityRow->addWidget(slider);
     row->addWidget(group, 1);
+    auto* sixteenBits = new QCheckBox(QStringLiteral("16 bits per channel"), box);
+    sixteenBits->setObjectName(QStringLiteral("checkSixteenBits"));
+    sixteenBits->setToolTip(QStringLiteral("Keeps the adjustments' finest gradations, for further editing"));
+    row->addWidget(sixteenBits, 1);
     if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) grid->addWidget(box, grid->rowCount(), 0, 1, -1);
-    return {combo, group, slider};
+    return {combo, group, slider, sixteenBits};
 }
 
 }  // namespace
@@ -73,15 +85,16 @@ void MainScreenViewController::btnExportImageTapped() {
     panel->selectFile(QFileInfo(file.fileName).completeBaseName());
     panel->setNameFilter(QStringLiteral("*.%1").arg(formats.keys.front()));
     const Accessory accessory = addAccessory(panel, formats, exportQuality_);
-    accessory.quality->setVisible(showsQuality(formats.keys.front()));
+    accessory.showOptionsOf(formats.keys.front());
     connect(accessory.formats, &QComboBox::currentIndexChanged, panel, [panel, accessory, formats](int index) {
         const QString key = formats.keys.value(index);  // selectFormat
-        accessory.quality->setVisible(showsQuality(key));
+        accessory.showOptionsOf(key);
         panel->setDefaultSuffix(key);
         panel->setNameFilter(QStringLiteral("*.%1").arg(key));
     });
-    connect(panel, &QFileDialog::fileSelected, this, [this, slider = accessory.slider](const QString& path) {
-        const double quality = slider->value() / 100.0;
+    connect(panel, &QFileDialog::fileSelected, this, [this, accessory](const QString& path) {
+        const double quality = accessory.slider->value() / 100.0;
+        const int bits = accessory.sixteenBits->isChecked() ? 16 : 8;
         // Writing over the opened photo replaces the original: only when the user says so.
         if (fileIdentity(path).sameAs(fileIdentity(state_.selectedImageFile->filePath))) {
             auto* confirm = new QMessageBox(QMessageBox::Warning, QStringLiteral("Replace the original?"),
@@ -91,16 +104,16 @@ void MainScreenViewController::btnExportImageTapped() {
                                             .arg(QFileInfo(path).fileName()));
             confirm->addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
             confirm->setAttribute(Qt::WA_DeleteOnClose);
-            connect(confirm, &QMessageBox::buttonClicked, this, [this, confirm, path, quality](QAbstractButton* button) {
+            connect(confirm, &QMessageBox::buttonClicked, this, [this, confirm, path, quality, bits](QAbstractButton* button) {
                 if (confirm->buttonRole(button) == QMessageBox::DestructiveRole)
-                    exportToPath(path, quality);
+                    exportToPath(path, quality, bits);
                 else
                     isExportingWithAddingNewImage_ = false;
             });
             confirm->open();
             return;
         }
-        exportToPath(path, quality);
+        exportToPath(path, quality, bits);
     });
     // A save started by the question and then cancelled gives up the waiting photo too.
     connect(panel, &QFileDialog::rejected, this, [this] { isExportingWithAddingNewImage_ = false; });
@@ -131,14 +144,17 @@ std::optional<QString> MainScreenViewController::sourceFileProblem() const {
     return std::nullopt;
 }
 
-void MainScreenViewController::exportToPath(const QString& path, double quality) {
+void MainScreenViewController::exportToPath(const QString& path, double quality, int bitsPerChannel) {
     if (!state_.selectedImageFile || isRunningAlgorithm_) return;
-    if (const Result<const WrittenFormat*> format = writtenFormatForName(path); !format) {
+    const Result<const WrittenFormat*> format = writtenFormatForName(path);
+    if (!format) {
         isExportingWithAddingNewImage_ = false;
         showAlertWithTitle(kCantSave, QStringLiteral("\n ") + format.reason());
         return;
     }
     exportQuality_ = quality;
+    // A name typed with another format's suffix decides the format, and with it the depth.
+    exportBitsPerChannel_ = bitsPerChannel == 16 && (*format)->holdsSixteenBits ? 16 : 8;
     fileTypeToExportImage_ = QFileInfo(path).suffix();
     pathToExportImage_ = path;
     if (const std::optional<QString> problem = sourceFileProblem()) {
@@ -147,7 +163,8 @@ void MainScreenViewController::exportToPath(const QString& path, double quality)
         return;
     }
     isExportingPhoto_ = true;
-    if (!session_.exported().isNull()) {
+    // The kept render has 8 bits: 16 come only from a run of their own.
+    if (!session_.exported().isNull() && exportBitsPerChannel_ == 8) {
         saveEnhancedImageInDirectoryPath(pathToExportImage_, session_.exported());
         isExportingPhoto_ = false;
         return;
@@ -167,8 +184,9 @@ bool MainScreenViewController::saveEnhancedImageInDirectoryPath(const QString& p
     if (!file.metaInfoDict.isEmpty())
         qInfo().noquote() << QString::asprintf("Image orentation : %d", file.metaInfoDict.value(ImageProperty::kOrientation).toInt());
     const WrittenFormat* format = writtenFormatNamed(key);
+    const Raster raster = deepExport_.empty() ? result.pixels() : std::exchange(deepExport_, Raster());
     // Success is what the writer reports: an earlier file at the path proves nothing.
-    const Result<Done> written = format ? writeLikeOpened(path, format->typeIdentifier, result, file.metaInfoDict, exportQuality_)
+    const Result<Done> written = format ? writeLikeOpened(path, format->typeIdentifier, raster, file.metaInfoDict, exportQuality_)
                                         : Result<Done>(Failure{QStringLiteral("%1 is not a format that can be written").arg(key)});
     session_.setSaveFailed(!written);
     if (!written) {

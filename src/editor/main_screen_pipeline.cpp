@@ -96,6 +96,10 @@ void MainScreenViewController::finishRun(const Result<Image>& hdrResult, bool is
     // next adjustment run on the whole photo instead of the visible part.
     if (isChangedHDR && !exportRun) session_.setHdrCache(hdrResult ? *hdrResult : Image());
     const Result<Image> output = hdrResult ? renderChain(*hdrResult, session_.settings()) : hdrResult;
+    if (output && exportRun && exportBitsPerChannel_ == 16 && !isSocialShareTapped_) {
+        const Result<Raster> deep = renderChainRaster(*hdrResult, session_.settings(), 16);
+        deepExport_ = deep ? *deep : Raster();  // as good as nothing: the 8-bit result is written
+    }
     setupViewForCustomEnhance(false);
     if (!output) {
         qWarning().noquote() << "Run failed:" << output.reason();

@@ -16,6 +16,7 @@
 #include "imaging/enhance_settings.h"
 #include "imaging/image.h"
 #include "imaging/image_file_service.h"
+#include "imaging/raster.h"
 #include "imaging/result.h"
 
 class QCheckBox;
@@ -115,7 +116,7 @@ public:
     // Export (main_screen_export.cpp).
     void btnExportImageTapped();
     // What follows the save panel: checks, then the export run or a direct write.
-    void exportToPath(const QString& path, double quality);
+    void exportToPath(const QString& path, double quality, int bitsPerChannel = 8);
     bool checkForFileAvailabilityAtFilePath(const QString& path) const;
     bool checkForLockedFile(const QString& path) const;
     // Why the opened file cannot be exported or shared now, or none.
@@ -346,6 +347,8 @@ private:
     Image takeCheckedOrLoad(const QString& path);
     QString fileTypeToExportImage_, pathToExportImage_;
     double exportQuality_ = ImageFileService::kDefaultJpegQuality;
+    int exportBitsPerChannel_ = 8;
+    Raster deepExport_;  // the 16-bit result of the export run, until it is written
     bool isExportingWithAddingNewImage_ = false;
     QString imgPathToImportAfterExportWorkingImg_;
     bool allowClose_ = false;

@@ -39,7 +39,7 @@ Result<QString> writeSharedCopy(const Image& upright, const ShareRequest& reques
                                         QLatin1Char('.') + suffix).name;
     const QString path = QDir(folder).filePath(name);
     const ImageProperties properties = request.withoutLocation ? withoutLocation(request.opened) : request.opened;
-    const Result<Done> written = writeUpright(path, format->typeIdentifier, upright, properties, ImageFileService::kDefaultJpegQuality);
+    const Result<Done> written = writeUpright(path, format->typeIdentifier, upright.pixels(), properties, ImageFileService::kDefaultJpegQuality);
     if (!written) return Failure{QStringLiteral("the copy could not be written to %1: %2").arg(folder, written.reason())};
     return path;
 }

@@ -48,7 +48,7 @@ void TonavexExtension::finishContentEditingWithCompletionHandler(
     if (!rendered) {
         output.error = QStringLiteral("The photo could not be processed: %1.").arg(rendered.reason());
     } else if (const Result<Done> written =
-                   writeUpright(output.renderedContentPath, ImageFileService::kUTTypeTIFF, *rendered,
+                   writeUpright(output.renderedContentPath, ImageFileService::kUTTypeTIFF, rendered->pixels(),
                                 state_.selectedImageFile ? state_.selectedImageFile->metaInfoDict : ImageProperties(), 0.9);
                !written) {
         output.error = QStringLiteral("The result could not be written to %1: %2.").arg(output.renderedContentPath, written.reason());

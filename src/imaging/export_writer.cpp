@@ -4,7 +4,6 @@
 
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"
-#include "imaging/utils.h"
 #include "imaging/written_formats.h"
 
 ImageProperties exportProperties(const QString& type, const ImageProperties& opened, double jpegQuality) {
@@ -40,18 +39,18 @@ ImageProperties uprightProperties(ImageProperties properties) {
 
 }  // namespace
 
-Result<Done> writeUpright(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
+Result<Done> writeUpright(const QString& path, const QString& type, const Raster& upright, const ImageProperties& opened,
                           double jpegQuality) {
-    return ImageFileService::writeRaster(path, type, Utils::sharedUtils().getCgiImageRef(upright),
+    return ImageFileService::writeRaster(path, type, upright,
                                          exportProperties(type, uprightProperties(opened), jpegQuality));
 }
 
-Result<Done> writeLikeOpened(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
+Result<Done> writeLikeOpened(const QString& path, const QString& type, const Raster& upright, const ImageProperties& opened,
                              double jpegQuality) {
     const WrittenFormat* format = writtenFormatOfType(type);
     if (!format) return Failure{QStringLiteral("%1 is not a type that can be written").arg(type)};
     if (!format->keepsOrientation) return writeUpright(path, type, upright, opened, jpegQuality);
     const int orientation = opened.value(ImageProperty::kOrientation).toInt();
-    const Raster stored = ImageOrientation::RotateWithEXIF(Utils::sharedUtils().getCgiImageRef(upright), orientation);
+    const Raster stored = ImageOrientation::RotateWithEXIF(upright, orientation);
     return ImageFileService::writeRaster(path, type, stored, exportProperties(type, opened, jpegQuality));
 }

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "imaging/image.h"
 #include "imaging/image_properties.h"
+#include "imaging/raster.h"
 #include "imaging/result.h"
 
 // How an enhanced picture made from an opened file is written: by the
@@ -15,9 +15,9 @@ ImageProperties exportProperties(const QString& type, const ImageProperties& ope
 // turned back by its orientation, with its properties and the type's options,
 // where readers honour the orientation (JPEG, TIFF); elsewhere upright, with
 // orientation 1 wherever the properties hold one.
-Result<Done> writeLikeOpened(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
+Result<Done> writeLikeOpened(const QString& path, const QString& type, const Raster& upright, const ImageProperties& opened,
                              double jpegQuality);
 // Writes it upright in any type, with the opened file's properties and
 // orientation 1: what a host that asked for a rendered result expects.
-Result<Done> writeUpright(const QString& path, const QString& type, const Image& upright, const ImageProperties& opened,
+Result<Done> writeUpright(const QString& path, const QString& type, const Raster& upright, const ImageProperties& opened,
                           double jpegQuality);

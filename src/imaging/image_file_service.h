@@ -51,7 +51,8 @@ QStringList readableMimeTypes();
 QString typeOfFile(const QString& path);
 bool isImageFile(const QString& path);
 
-// Writes one picture of the given type. Options in `properties`: the lossy
+// Writes one picture of the given type; a 16-bit raster only where the
+// format holds 16 bits (WrittenFormat::holdsSixteenBits). Options in `properties`: the lossy
 // compression quality (0.0 to 1.0), the TIFF compression in the TIFF group
 // (5 is LZW, anything else writes uncompressed), the PNG compression level;
 // the metadata groups, the orientation and the ICC profile are written into

@@ -17,6 +17,7 @@
 #include "imaging/pixel_layout.h"
 #include "imaging/png_encoder.h"
 #include "imaging/whole_file.h"
+#include "imaging/written_formats.h"
 
 namespace {
 
@@ -37,11 +38,18 @@ QSizeF dotsPerInchOf(const ImageProperties& properties) {
     return {usable(properties.value(kDPIWidth).toDouble()), usable(properties.value(kDPIHeight).toDouble())};
 }
 
-// Opaque pixels are handed over as RGBX so that writers store three channels.
+// The layout Qt's writers take a raster in: opaque pixels as RGBX, so that
+// writers store three channels.
+QImage::Format qtLayoutOf(const Raster& raster) {
+    const bool opaque = PixelLayout::isOpaque(raster);
+    if (raster.depth() == CV_16U) return opaque ? QImage::Format_RGBX64 : QImage::Format_RGBA64;
+    return opaque ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888_Premultiplied;
+}
+
 // Qt's writers store the picture's own resolution and colour profile.
 QByteArray encodeWithQt(const Raster& raster, const ImageProperties& properties, const char* format, int compression,
                         int quality = -1) {
-    const auto layout = PixelLayout::isOpaque(raster) ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888_Premultiplied;
+    const QImage::Format layout = qtLayoutOf(raster);
     QImage view(static_cast<const uchar*>(raster.data), raster.cols, raster.rows, qsizetype(raster.step), layout);
     constexpr double kInchesPerMetre = 1 / 0.0254;
     if (const QSizeF dpi = dotsPerInchOf(properties); !dpi.isEmpty()) {
@@ -171,7 +179,12 @@ namespace ImageFileService {
 
 Result<Done> writeRaster(const QString& path, const QString& typeIdentifier, const Raster& raster,
                          const ImageProperties& properties, Durability durability) {
-    if (raster.empty() || raster.type() != CV_8UC4) return Failure{QStringLiteral("there is no picture to write")};
+    if (raster.empty() || (raster.type() != CV_8UC4 && raster.type() != CV_16UC4))
+        return Failure{QStringLiteral("there is no picture to write")};
+    const WrittenFormat* format = writtenFormatOfType(typeIdentifier);
+    if (raster.depth() == CV_16U && !(format && format->holdsSixteenBits))
+        return Failure{QStringLiteral("16 bits per channel are written as PNG or TIFF only, not as %1")
+                           .arg(format ? format->name : typeIdentifier)};
     QByteArray bytes = encode(typeIdentifier, raster, properties);
     if (bytes.isEmpty()) return Failure{QStringLiteral("the picture could not be encoded as %1").arg(typeIdentifier)};
     if (holdsMetadata(typeIdentifier) && carriesMetadata(properties))

@@ -1,19 +1,28 @@
 #include "imaging/pixel_layout.h"
 
+#include <cstdint>
+#include <limits>
 #include <opencv2/imgproc.hpp>
 
 namespace PixelLayout {
 
-bool isOpaque(const cv::Mat& rgba) {
-    bool opaque = true;
-    for (int y = 0; y < rgba.rows && opaque; ++y) {
-        const uchar* p = rgba.ptr(y);
-        uchar all = 255;
+namespace {
+
+template <typename Channel>
+bool alphaIsFull(const cv::Mat& rgba) {
+    constexpr Channel kFull = std::numeric_limits<Channel>::max();
+    for (int y = 0; y < rgba.rows; ++y) {
+        const Channel* p = rgba.ptr<Channel>(y);
+        Channel all = kFull;
         for (int x = 0; x < rgba.cols; ++x) all &= p[4 * x + 3];
-        opaque = all == 255;
+        if (all != kFull) return false;
     }
-    return opaque;
+    return true;
 }
+
+}  // namespace
+
+bool isOpaque(const cv::Mat& rgba) { return rgba.depth() == CV_16U ? alphaIsFull<uint16_t>(rgba) : alphaIsFull<uchar>(rgba); }
 
 cv::Mat unpremultiplied(const cv::Mat& rgbaPremultiplied) {
     cv::Mat straight;

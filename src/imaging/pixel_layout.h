@@ -6,6 +6,7 @@
 // that encoders take.
 namespace PixelLayout {
 
+// Every alpha at its most (255, or 65535 for 16 bits per channel).
 bool isOpaque(const cv::Mat& rgba);
 // Straight (non-premultiplied) RGBA.
 cv::Mat unpremultiplied(const cv::Mat& rgbaPremultiplied);

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 
@@ -81,8 +82,8 @@ void setTexts(png_structp png, png_infop info, const std::vector<PngAncillary::T
 namespace PngEncoder {
 
 QByteArray encode(const cv::Mat& rgbaPremultiplied, int compressionLevel, const PngAncillary& ancillary) {
-    const bool opaque = PixelLayout::isOpaque(rgbaPremultiplied);
-    const cv::Mat rows = opaque ? rgbaPremultiplied : PixelLayout::unpremultiplied(rgbaPremultiplied);
+    const bool opaque = PixelLayout::isOpaque(rgbaPremultiplied), deep = rgbaPremultiplied.depth() == CV_16U;
+    const cv::Mat rows = opaque || deep ? rgbaPremultiplied : PixelLayout::unpremultiplied(rgbaPremultiplied);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     QByteArray encoded;
@@ -90,14 +91,14 @@ QByteArray encode(const cv::Mat& rgbaPremultiplied, int compressionLevel, const 
         png_destroy_write_struct(&png, &info);
         return {};
     }
-    encoded.reserve(qsizetype(rows.total() * 4 + rows.total() / 8 + 4096));
+    encoded.reserve(qsizetype(rows.total() * rows.elemSize() + rows.total() / 8 + 4096));
     png_set_write_fn(png, &encoded, append, nullptr);
     // A source's profile is kept as it is, even one libpng knows to be slightly off.
     png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     png_set_benign_errors(png, 1);
     png_set_compression_level(png, compressionLevel);
     if (compressionLevel == 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, png_uint_32(rows.cols), png_uint_32(rows.rows), 8,
+    png_set_IHDR(png, info, png_uint_32(rows.cols), png_uint_32(rows.rows), deep ? 16 : 8,
                  opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     const QByteArray& icc = ancillary.iccProfile;
@@ -115,6 +116,7 @@ QByteArray encode(const cv::Mat& rgbaPremultiplied, int compressionLevel, const 
     png_write_info(png, info);
     // Opaque rows go in as they are; libpng drops the alpha byte on the way.
     if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    if (deep && std::endian::native == std::endian::little) png_set_swap(png);  // PNG's samples are big-endian
     writeRows(png, rows);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);

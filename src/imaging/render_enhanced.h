@@ -6,6 +6,7 @@
 #include "engine/hdr_step.h"
 #include "imaging/enhance_settings.h"
 #include "imaging/image.h"
+#include "imaging/raster.h"
 #include "imaging/result.h"
 
 // The HDR step's clip limit for an HDR amount as a settings record and the
@@ -23,3 +24,10 @@ Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& setting
 // name) names the step's temporary files. A caller that keeps the step's
 // result and re-runs only the chain calls the two halves itself.
 Result<Image> renderEnhanced(const Image& image, const EnhanceSettings& settings, const QString& stepName);
+
+// The chain's result as a file of `bitsPerChannel` (8 or 16) stores it: the
+// dithered bytes of renderChain, or 16 bits per channel rounded once.
+Result<Raster> renderChainRaster(const Image& hdrResult, const EnhanceSettings& settings, int bitsPerChannel);
+// renderEnhanced, as a file of `bitsPerChannel` stores it.
+Result<Raster> renderEnhancedRaster(const Image& image, const EnhanceSettings& settings, const QString& stepName,
+                                    int bitsPerChannel);

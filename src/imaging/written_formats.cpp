@@ -13,8 +13,8 @@ QString WrittenFormat::suffixFor(const QString& asked) const {
 const std::vector<WrittenFormat>& writtenFormats() {
     static const std::vector<WrittenFormat> formats = {
         {"jpeg", kUTTypeJPEG, {"jpg", "jpeg", "jpe"}, "image/jpeg", true},
-        {"png", kUTTypePNG, {"png"}, "image/png"},
-        {"tiff", kUTTypeTIFF, {"tif", "tiff"}, "image/tiff", true},
+        {"png", kUTTypePNG, {"png"}, "image/png", false, true},
+        {"tiff", kUTTypeTIFF, {"tif", "tiff"}, "image/tiff", true, true},
         {"bmp", kUTTypeBMP, {"bmp"}, "image/bmp"},
         {"gif", kUTTypeGIF, {"gif"}, "image/gif"},
         {"jp2", kUTTypeJPEG2000, {"jp2"}, "image/jp2"},

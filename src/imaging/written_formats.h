@@ -18,6 +18,8 @@ struct WrittenFormat {
     // the others (the desktop's own image loader ignores PNG's; BMP and GIF
     // have none; JPEG 2000 and WebP readers ignore EXIF) a picture is stored upright.
     bool keepsOrientation = false;
+    // Whether it holds 16 bits per channel (PNG, TIFF).
+    bool holdsSixteenBits = false;
 
     // `asked` when it is one of the suffixes ("jpg" for --format jpg), else the first.
     QString suffixFor(const QString& asked) const;

@@ -109,6 +109,31 @@ TEST_F(Enhance, FormatFromTheOptionOrTheName) {
     EXPECT_EQ(readBytes(dir.file("x.png")).substr(1, 3), "PNG");
 }
 
+// 16 bits per channel hold the chain's output before any rounding: the same
+// picture as the 8-bit file within its dither, with levels between its bytes,
+// and the source's metadata; formats of 8 bits refuse the option.
+TEST_F(Enhance, SixteenBitsForPngAndTiff) {
+    const std::string preset = " --preset 'Warm Sunset'";
+    ASSERT_EQ(cli(dir, "enhance " + q(photo) + " -o " + q(dir.file("8.png")) + preset).exitCode, 0);
+    for (const std::string name : {"16.png", "16.tif"}) {
+        const CliRun r = cli(dir, "enhance " + q(photo) + " -o " + q(dir.file(name)) + preset + " --depth 16");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const cv::Mat deep = cv::imread(dir.file(name), cv::IMREAD_UNCHANGED), bytes = cv::imread(dir.file("8.png"));
+        ASSERT_EQ(deep.depth(), CV_16U) << name;
+        ASSERT_EQ(deep.size(), bytes.size()) << name << ": upright, as the 8-bit file";
+        cv::Mat scaled, rounded;
+        deep.convertTo(scaled, CV_32F, 1.0 / 257);
+        bytes.convertTo(rounded, CV_32F);
+        EXPECT_LE(cv::norm(scaled, rounded, cv::NORM_INF), 1.0) << name;
+        EXPECT_GT(cv::norm(scaled - rounded, cv::NORM_L1) / double(scaled.total()), 0.05) << name << ": levels between bytes";
+        EXPECT_EQ(exifOf(dir.file(name))["Exif.Photo.DateTimeOriginal"].toString(), "2021:06:05 14:03:59") << name;
+    }
+    const CliRun jpeg = cli(dir, "enhance " + q(photo) + " -o " + q(dir.file("16.jpg")) + " --depth 16");
+    EXPECT_EQ(jpeg.exitCode, 1);
+    EXPECT_NE(jpeg.err.find("jpeg holds 8 bits per channel"), std::string::npos) << jpeg.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("16.jpg")));
+}
+
 TEST_F(Enhance, SettingsFileKeysAreFieldNames) {
     const std::string good = dir.file("good.json"), bad = dir.file("bad.json");
     std::ofstream(good) << R"({"applyColorMapping": true, "saturateAmmount": 0, "applyHDR": false})";
@@ -128,7 +153,8 @@ TEST_F(Enhance, SettingsFileKeysAreFieldNames) {
 TEST_F(Enhance, UsageErrors) {
     for (const std::string& args : {"enhance " + q(photo), "enhance " + q(photo) + " " + q(photo) + " -o x.png",
                                     "enhance " + q(photo) + " -o x.png --quality 3",
-                                    "enhance " + q(photo) + " -o x.png --format ppm", std::string("enhance -o x.png")})
+                                    "enhance " + q(photo) + " -o x.png --format ppm", "enhance " + q(photo) + " -o x.png --depth 12",
+                                    std::string("enhance -o x.png")})
         EXPECT_EQ(cli(dir, args).exitCode, 2) << args;
     EXPECT_EQ(cli(dir, "enhance " + q(photo) + " -o x.png --preset 'No Such'").exitCode, 1);
 }

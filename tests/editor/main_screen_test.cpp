@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
 #include <set>
@@ -821,6 +823,40 @@ private slots:
             QCOMPARE(ed.history().arrayMonitoredActions().size(), steps);
             QCOMPARE(amount->text().toDouble(), 40.0);
         }
+    }
+
+    // The save panel offers 16 bits for PNG and TIFF only; chosen, the export
+    // runs again (the kept render has 8) and writes them with the metadata,
+    // stored as the source stores it; a JPEG name keeps 8 bits.
+    void sixteenBitsAreOfferedForPngAndTiff() {
+        auto e = openEditorOn("Harbour.JPG", fixtures::jpegWithMetadata(fixtures::gradientWithShadow(300, 400), 6));
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        ed.btnExportImageTapped();
+        QFileDialog* panel = nullptr;
+        QTRY_VERIFY((panel = shown<QFileDialog>(ed)));
+        auto* formats = panel->findChild<QComboBox*>(QStringLiteral("btnPopupFileFormat"));
+        auto* sixteen = panel->findChild<QCheckBox*>(QStringLiteral("checkSixteenBits"));
+        QVERIFY(formats && sixteen);
+        for (int i = 0; i < formats->count(); ++i) {
+            formats->setCurrentIndex(i);
+            const QString title = formats->currentText();
+            QCOMPARE(sixteen->isVisibleTo(panel), title.startsWith("PNG") || title.startsWith("Tiff"));
+        }
+        sixteen->setChecked(true);
+        const QString deep = e->dir.filePath("deep.tif");
+        emit panel->fileSelected(deep);
+        static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(deep) && ed.isIdleWithPreview(), 30000);
+        QCOMPARE(cv::imread(deep.toStdString(), cv::IMREAD_UNCHANGED).depth(), CV_16U);
+        const ImageProperties written = ImageFileService::properties(deep);
+        QCOMPARE(written.value("PixelWidth").toInt(), 400);  // turned back as the source stores it
+        QCOMPARE(written.value("Orientation").toInt(), 6);
+        QCOMPARE(written.value("{Exif}").toMap().value("DateTimeOriginal").toString(), QStringLiteral("2021:06:05 14:03:59"));
+        const int runs = ed.runsStarted();
+        ed.exportToPath(e->dir.filePath("shallow.jpg"), 0.9, 16);
+        QCOMPARE(ed.runsStarted(), runs);  // 8 bits: the kept render
+        QCOMPARE(cv::imread(e->dir.filePath("shallow.jpg").toStdString()).depth(), CV_8U);
     }
 
     void sharingUsesOneRunAndOffersTheDesktopsServices() {

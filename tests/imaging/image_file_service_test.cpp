@@ -16,6 +16,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace ImageProperty;
 
 struct WritableType {
@@ -119,7 +120,33 @@ TEST(RoundTrip, TranslucentPixelsKeepTheirAlpha) {
     EXPECT_LE(cv::norm(loaded, source, cv::NORM_INF), 1.0);
 }
 
-namespace fs = std::filesystem;
+// 16-bit rasters are straight RGBA, stored as they are where a format holds
+// them (opaque ones as RGB, translucent ones with their alpha); elsewhere the
+// write is refused and says why.
+TEST(RoundTrip, SixteenBitsPerChannelWhereTheFormatHoldsThem) {
+    TempDir dir;
+    cv::Mat deep(8, 16, CV_16UC4);
+    deep.forEach<cv::Vec4w>([](cv::Vec4w& p, const int* at) {
+        p = cv::Vec4w(ushort(at[1] * 4099 + 1), ushort(65535 - at[0] * 3001), ushort(at[0] * at[1] * 97), 65535);
+    });
+    cv::Mat translucent = deep.clone();
+    translucent.forEach<cv::Vec4w>([](cv::Vec4w& p, const int* at) { p[3] = ushort(1000 + at[1] * 4000); });
+    for (const auto& [name, type] : {std::pair{"deep.png", ImageFileService::kUTTypePNG}, std::pair{"deep.tif", ImageFileService::kUTTypeTIFF}})
+        for (const cv::Mat& source : {deep, translucent}) {
+            const QString path = QString::fromStdString(dir.file(name));
+            ASSERT_TRUE(ImageFileService::writeRaster(path, type, source, {})) << name;
+            cv::Mat read = cv::imread(dir.file(name), cv::IMREAD_UNCHANGED), rgba;
+            ASSERT_EQ(read.depth(), CV_16U) << name;
+            cv::cvtColor(read, rgba, read.channels() == 3 ? cv::COLOR_BGR2RGBA : cv::COLOR_BGRA2RGBA);
+            EXPECT_EQ(cv::norm(rgba, source, cv::NORM_INF), 0) << name << " with " << read.channels() << " channels";
+        }
+    const Result<Done> refused =
+        ImageFileService::writeRaster(QString::fromStdString(dir.file("deep.jpg")), ImageFileService::kUTTypeJPEG, deep, {});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.reason().contains(QLatin1String("PNG or TIFF"))) << refused.reason().toStdString();
+    EXPECT_FALSE(fs::exists(dir.file("deep.jpg")));
+}
+
 
 // A failed write says why, and leaves what was at the destination untouched and no stray file.
 TEST(Writing, FailureSaysWhyAndLeavesTheDestinationAlone) {
