@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "imaging/filters/linear_light.h"
 #include "imaging/filters/pixel_ops.h"
@@ -62,20 +63,17 @@ float hueToChannel(float p, float q, float t) {
     return p;
 }
 
-// A pixel as the per-colour steps judge it: its colour encoded (0 to 255).
+// A pixel as the per-colour steps judge it: its colour encoded (0 to 255),
+// its hue and the part of a step it takes: its chroma, 0 for greys (whose
+// hue of 0 would put them in the red window) up to 1 for pure colours.
 struct Encoded {
     float rgb[3];
+    float hue = 0, colourfulness;
 
     explicit Encoded(const float* linear) {
         for (int c = 0; c < 3; ++c) rgb[c] = LinearLight::encodedValue(linear[c]) * 255.0f;
-    }
-    // The part of a step the pixel takes: its chroma, 0 for greys (whose hue
-    // of 0 would put them in the red window) up to 1 for pure colours.
-    float colourfulness() const { return (std::max({rgb[0], rgb[1], rgb[2]}) - std::min({rgb[0], rgb[1], rgb[2]})) / 255.0f; }
-    float hue() const {
-        float hue = 0;
+        colourfulness = (std::max({rgb[0], rgb[1], rgb[2]}) - std::min({rgb[0], rgb[1], rgb[2]})) / 255.0f;
         PerColour::RGB2HSL(rgb[0], rgb[1], rgb[2], &hue, nullptr, nullptr);
-        return hue;
     }
 };
 
@@ -97,16 +95,20 @@ void adjustLuminance(float* linear, const Encoded& pixel, float amount, float we
     }
 }
 
-// One step on one opaque pixel (straight colour), if its hue lies in the step's window.
-void applyStep(const PerColour::Step& step, const PixelOp& filter, float* linear, int y) {
-    const Encoded pixel(linear);
-    const float weight = pixel.colourfulness();
-    if (!(weight > 0.0f) || !PerColour::inWindow(*step.colour, pixel.hue())) return;
-    if (step.kind == PerColour::Step::Kind::Luminance) return adjustLuminance(linear, pixel, step.amount, weight);
-    if (!filter) return;
+// One step on one opaque pixel (straight colour) judged as `pixel`, if its
+// hue lies in the step's window; whether it changed the pixel.
+bool applyStep(const PerColour::Step& step, const PixelOp& filter, float* linear, const Encoded& pixel, int y) {
+    const float weight = pixel.colourfulness;
+    if (!(weight > 0.0f) || !PerColour::inWindow(*step.colour, pixel.hue)) return false;
+    if (step.kind == PerColour::Step::Kind::Luminance) {
+        adjustLuminance(linear, pixel, step.amount, weight);
+        return true;
+    }
+    if (!filter) return false;
     float filtered[4] = {linear[0], linear[1], linear[2], 1.0f};
     filter(filtered, 1, y);
     for (int c = 0; c < 3; ++c) linear[c] = weight * filtered[c] + (1.0f - weight) * linear[c];
+    return true;
 }
 
 }  // namespace
@@ -156,7 +158,12 @@ PixelOp stepsOp(const std::vector<Step>& steps) {
             const float a = p[3];
             if (!(a > 0.0f)) continue;
             float straight[4] = {p[0] / a, p[1] / a, p[2] / a, 1.0f};
-            for (size_t i = 0; i < steps.size(); ++i) applyStep(steps[i], filters[i], straight, y);
+            // Judged again only after a step that changed it: most pixels lie in one window.
+            std::optional<Encoded> pixel(std::in_place, straight);
+            for (size_t i = 0; i < steps.size(); ++i) {
+                if (!pixel) pixel.emplace(straight);
+                if (applyStep(steps[i], filters[i], straight, *pixel, y)) pixel.reset();
+            }
             for (int c = 0; c < 3; ++c) p[c] = straight[c] * a;
         }
     };
