@@ -39,8 +39,14 @@ QSizeF MainScreenViewController::containerSize() const {
     return viewport_.style == PreviewGeometry::Dual ? QSizeF(area.width() / 2 - 1, area.height()) : QSizeF(area.size());
 }
 
+PreviewGeometry::ZoomRange MainScreenViewController::zoomRange() const {
+    return PreviewGeometry::zoomRange(session_.original().pixelSize(), containerSize(), devicePixelRatioOfPreview());
+}
+
 QString MainScreenViewController::zoomText() const {
-    return QString::asprintf(isExtension() ? "%.0f %%" : "Zoom: %.0f %%", viewport_.zoom * 100.0);
+    const QString value = viewport_.zoom == zoomRange().realPixels ? QStringLiteral("1:1")
+                                                                  : QString::asprintf("%.0f %%", viewport_.zoom * 100.0);
+    return isExtension() ? value : QStringLiteral("Zoom: ") + value;
 }
 bool MainScreenViewController::zoomInEnabled() const { return btnZoomIn_->isEnabled(); }
 bool MainScreenViewController::zoomOutEnabled() const { return btnZoomOut_->isEnabled(); }
@@ -63,63 +69,76 @@ void MainScreenViewController::publishPicture() {
     canvas_->setPicture(std::move(p));
 }
 
-void MainScreenViewController::zoomPreviewsWithCurrentZoomFactor() {
+void MainScreenViewController::zoomPreviewsWithCurrentZoomFactor(std::optional<QPointF> anchor) {
     if (session_.original().isNull() || isRunningAlgorithm_) return;
     isPreviewSizeChangingBeforeCallingAlgo_ = true;
     shownEnhanced_ = Image();
     imgToBeFilter_ = session_.original();
     const QSizeF c = containerSize();
     viewport_.scaledSize = PreviewGeometry::scaledImageSize(session_.original().size(), c, viewport_.zoom);
-    viewport_.frame = PreviewGeometry::centredFrame(viewport_.scaledSize, c);
+    viewport_.frame = PreviewGeometry::anchoredFrame(viewport_.frame, viewport_.scaledSize,
+                                                     anchor.value_or(QPointF(c.width() / 2, c.height() / 2)), c,
+                                                     devicePixelRatioOfPreview());
     publishPicture();
 }
 
-// The working copy is made at device pixels, so that the preview is as sharp as the screen.
+// The working copy is made at device pixels, so that the preview is as sharp
+// as the screen, but never beyond the photo's own pixels: past 1:1 the
+// screen enlarges them, and a 24 MP photo is never held at four times its size.
 void MainScreenViewController::scalePreviewToUpdatedSize() {
     if (session_.original().isNull()) return;
-    const double dpr = devicePixelRatioOfPreview();
+    const QSizeF devicePixels = viewport_.scaledSize * devicePixelRatioOfPreview();
     Image source = session_.original();
-    imgPreviewSizeScaled_ =
-        Utils::sharedUtils().scaleImage(source, viewport_.scaledSize * dpr).withSize(viewport_.scaledSize);
+    imgPreviewSizeScaled_ = std::lround(devicePixels.width()) >= source.pixelSize().width()
+                                ? source.withSize(viewport_.scaledSize)
+                                : Utils::sharedUtils().scaleImage(source, devicePixels).withSize(viewport_.scaledSize);
     btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(viewport_.zoom));
     btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(viewport_.zoom));
+    const QSignalBlocker quiet(sliderZoom_);  // a narrower range must not zoom by itself
+    sliderZoom_->setRange(int(PreviewGeometry::kMinimumZoom * 100), int(std::ceil(zoomRange().highest * 100)));
+    sliderZoom_->setValue(int(std::lround(viewport_.zoom * 100)));
     publishPicture();
 }
 
-void MainScreenViewController::zoomChanged(float z, float debounce, bool moveSlider) {
+void MainScreenViewController::zoomChanged(float z, float debounce, std::optional<QPointF> anchor) {
     viewport_.zoom = z;
     txtZoomLevel_->setText(zoomText());
-    if (moveSlider) {
-        const QSignalBlocker quiet(sliderZoom_);
-        sliderZoom_->setValue(int(std::lround(z * 100)));
-    }
-    zoomPreviewsWithCurrentZoomFactor();
+    zoomPreviewsWithCurrentZoomFactor(anchor);
     scalePreviewToUpdatedSize();
     startTimerEventWithInterval(debounce);
 }
 
 void MainScreenViewController::btnZoomInTapped() {
     if (session_.original().isNull() || isRunningAlgorithm_ || !(viewport_.zoom < PreviewGeometry::kMaximumZoom)) return;
-    zoomChanged(PreviewGeometry::zoomedIn(viewport_.zoom), 0.5f, true);
+    zoomChanged(PreviewGeometry::zoomedIn(viewport_.zoom), 0.5f);
 }
 
 void MainScreenViewController::btnZoomOutTapped() {
     if (session_.original().isNull() || isRunningAlgorithm_ || !(viewport_.zoom > PreviewGeometry::kMinimumZoom)) return;
-    zoomChanged(PreviewGeometry::zoomedOut(viewport_.zoom), 0.5f, true);
+    zoomChanged(PreviewGeometry::zoomedOut(viewport_.zoom), 0.5f);
 }
 
 void MainScreenViewController::sliderZoomAction(int value) {
-    if (session_.original().isNull() || isRunningAlgorithm_ || value / 100.0f == viewport_.zoom) return;
-    zoomChanged(value / 100.0f, 0.7f, true);
+    zoomTo(zoomRange().snapped(value / 100.0f));
 }
 
-void MainScreenViewController::zoomToFit() { sliderZoomAction(100); }
+void MainScreenViewController::zoomTo(float z) {
+    if (session_.original().isNull() || isRunningAlgorithm_ || z == viewport_.zoom) return;
+    zoomChanged(z, 0.7f);
+}
 
-void MainScreenViewController::scrollWheel(double verticalDelta) {
+void MainScreenViewController::zoomToFit() { zoomTo(1.0f); }
+
+void MainScreenViewController::zoomToRealPixels() { zoomTo(zoomRange().realPixels); }
+
+// The point under the cursor stays where it is.
+void MainScreenViewController::scrollWheel(double verticalDelta, QPointF areaPoint) {
     if (session_.original().isNull() || isRunningAlgorithm_) return;
-    const float z = PreviewGeometry::wheelZoom(viewport_.zoom, verticalDelta);
+    const float z = PreviewGeometry::wheelZoom(viewport_.zoom, verticalDelta, zoomRange());
     canvas_->setCursor(Qt::OpenHandCursor);
-    if (z != viewport_.zoom) zoomChanged(z, 0.7f, true);
+    const bool rightHalf = viewport_.style == PreviewGeometry::Dual && areaPoint.x() > previewAreaRect().width() / 2.0;
+    const QPointF anchor = rightHalf ? areaPoint - QPointF(previewAreaRect().width() / 2.0 + 1, 0) : areaPoint;
+    if (z != viewport_.zoom) zoomChanged(z, 0.7f, anchor);
 }
 
 void MainScreenViewController::btnSingleSplitDualModeTapped(int style) {

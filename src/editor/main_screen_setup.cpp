@@ -222,6 +222,7 @@ void MainScreenViewController::buildBottomBar() {
         {QKeySequence::ZoomIn, &MainScreenViewController::btnZoomInTapped, true},
         {QKeySequence::ZoomOut, &MainScreenViewController::btnZoomOutTapped, true},
         {QKeySequence(Qt::CTRL | Qt::Key_0), &MainScreenViewController::zoomToFit, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_1), &MainScreenViewController::zoomToRealPixels, true},
     };
     for (const auto& s : shortcuts) {
         if (s.zooms && isExtension()) continue;

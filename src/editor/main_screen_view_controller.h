@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "editor/edit_session.h"
 #include "editor/editing_state.h"
@@ -165,7 +166,8 @@ public:
     void btnZoomOutTapped();
     void sliderZoomAction(int value);
     void zoomToFit();  // back to 100 % of "fit"
-    void scrollWheel(double verticalDelta);
+    void zoomToRealPixels();  // one photo pixel per device pixel
+    void scrollWheel(double verticalDelta, QPointF areaPoint);
     void setSplitDividerPercent(float percent);
 
     // Read-outs for tests and benchmarks.
@@ -269,9 +271,12 @@ private:
     void layOutPreviewInStyle(int style);
     QRect previewAreaRect() const;
     QSizeF containerSize() const;
-    void zoomPreviewsWithCurrentZoomFactor();
+    // The picture at the current zoom, keeping the point at `anchor` (the container's centre if none) in place.
+    void zoomPreviewsWithCurrentZoomFactor(std::optional<QPointF> anchor = std::nullopt);
     void scalePreviewToUpdatedSize();
-    void zoomChanged(float z, float debounce, bool moveSlider);
+    void zoomChanged(float z, float debounce, std::optional<QPointF> anchor = std::nullopt);
+    void zoomTo(float z);
+    PreviewGeometry::ZoomRange zoomRange() const;
     void configureMainVerticalSplitView();
     void splitViewPositionChanged(double position);
     void cropVisiblePartofImageAndProcess();

@@ -8,8 +8,8 @@ namespace PreviewGeometry {
 QRect previewArea(QSizeF content, double headerHeight, int style, double labelBarHeight) {
     const int available = int(content.height() - headerHeight - 8);
     const bool dual = style == Dual;
-    const int w = dual ? int(content.width()) : std::min(int(content.width()), 1000);
-    const int h = dual ? int(available - labelBarHeight) : std::min(available, 800);
+    const int w = int(content.width());
+    const int h = dual ? int(available - labelBarHeight) : available;
     const int x = int((content.width() - w) / 2);
     int y = int((content.height() - headerHeight - h) / 2);
     if (dual) y -= int(labelBarHeight / 2);
@@ -30,9 +30,39 @@ QRectF centredFrame(QSizeF displayed, QSizeF container) {
 float zoomedIn(float z) { return z < kMaximumZoom ? float(double(z) + 0.1) : z; }
 float zoomedOut(float z) { return z > kMinimumZoom ? float(double(z) - 0.1) : z; }
 
-float wheelZoom(float z, double verticalDelta) {
-    if (verticalDelta < 0) return z > kMinimumZoom ? std::max(float(double(z) - 0.1), kMinimumZoom) : z;
-    return z < kMaximumZoom ? std::min(float(double(z) + 0.1), kMaximumZoom) : z;
+float ZoomRange::clamped(float z) const { return std::clamp(z, lowest, highest); }
+
+float ZoomRange::snapped(float z) const { return std::abs(z - realPixels) < 0.005f ? realPixels : clamped(z); }
+
+ZoomRange zoomRange(QSize photoPixels, QSizeF container, double devicePixelRatio) {
+    ZoomRange range;
+    const QSizeF fit = scaledImageSize(QSizeF(photoPixels), container, 1.0f);
+    if (photoPixels.isEmpty() || !(fit.width() > 0) || !(devicePixelRatio > 0)) return range;
+    range.realPixels = float(photoPixels.width() / (fit.width() * devicePixelRatio));
+    range.highest = std::max(kMaximumZoom, 2 * range.realPixels);
+    return range;
+}
+
+float wheelZoom(float z, double verticalDelta, const ZoomRange& range) {
+    const bool in = !(verticalDelta < 0);
+    float next;
+    if (in) next = z < kMaximumZoom ? std::min(float(double(z) + 0.1), kMaximumZoom) : z * 1.25f;
+    else next = z > kMaximumZoom ? std::max(z / 1.25f, kMaximumZoom) : float(double(z) - 0.1);
+    if ((z < range.realPixels && next > range.realPixels) || (z > range.realPixels && next < range.realPixels))
+        next = range.realPixels;
+    return range.clamped(next);
+}
+
+QRectF anchoredFrame(QRectF frame, QSizeF displayed, QPointF anchor, QSizeF container, double devicePixelRatio) {
+    const auto place = [&](double origin, double before, double after, double point, double room) {
+        if (after <= room) return (room - after) / 2;
+        const double moved = point - (point - origin) * (before > 0 ? after / before : 1);
+        return std::clamp(moved, room - after, 0.0);
+    };
+    const auto onDevicePixels = [&](double v) { return std::round(v * devicePixelRatio) / devicePixelRatio; };
+    const double x = place(frame.x(), frame.width(), displayed.width(), anchor.x(), container.width());
+    const double y = place(frame.y(), frame.height(), displayed.height(), anchor.y(), container.height());
+    return QRectF(QPointF(onDevicePixels(x), onDevicePixels(y)), displayed);
 }
 
 bool canZoomIn(float z) { return !(z >= kMaximumZoom); }

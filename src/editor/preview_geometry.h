@@ -27,7 +27,8 @@ constexpr float kMaximumZoom = 1.5f;
 constexpr double kMinimumPaneWidth = 10;
 
 // The preview area inside a content area of `content` under a header of
-// `headerHeight`, with the dual mode's label bar of `labelBarHeight`.
+// `headerHeight`, with the dual mode's label bar of `labelBarHeight`: all of
+// it, so that the preview grows with the window.
 QRect previewArea(QSizeF content, double headerHeight, int style, double labelBarHeight);
 
 // Displayed size of an image of `image` in a container at zoom `z`: at 1.0
@@ -36,13 +37,35 @@ QSizeF scaledImageSize(QSizeF image, QSizeF container, float z);
 // That size centred on the container (beyond it when zoomed in).
 QRectF centredFrame(QSizeF displayed, QSizeF container);
 
+// The zoom's limits for a photo of `photoPixels` in a container: from half
+// of "fit" to twice the zoom that shows one photo pixel per device pixel,
+// and at least to the buttons' limit.
+struct ZoomRange {
+    float lowest = kMinimumZoom;
+    float realPixels = 1;  // one photo pixel per device pixel: "1:1"
+    float highest = kMaximumZoom;
+
+    float clamped(float z) const;
+    // A zoom within half a percent of 1:1 is 1:1, so that the slider's whole percents reach it.
+    float snapped(float z) const;
+};
+ZoomRange zoomRange(QSize photoPixels, QSizeF container, double devicePixelRatio);
+
 // Zoom buttons step by 0.1 in double precision and store a float, only while
-// below (above) the limit; the scroll wheel steps and clamps.
+// below (above) their limits of 50 % and 150 %.
 float zoomedIn(float z);
 float zoomedOut(float z);
-float wheelZoom(float z, double verticalDelta);
 bool canZoomIn(float z);
 bool canZoomOut(float z);
+// The scroll wheel steps by 0.1 up to the buttons' limit and by a quarter of
+// the zoom above it, stops on 1:1 when a step would pass it, and clamps.
+float wheelZoom(float z, double verticalDelta, const ZoomRange& range);
+
+// The picture's frame at its new size `displayed`, keeping the photo point
+// under `anchor` (container coordinates) where it was: an axis on which the
+// picture fits is centred, one on which it is larger stays covered. The
+// origin lies on whole device pixels, so that at 1:1 a photo pixel is one.
+QRectF anchoredFrame(QRectF frame, QSizeF displayed, QPointF anchor, QSizeF container, double devicePixelRatio);
 
 // Divider position as a percentage: unset (0) is 50, 90 and more are 90.
 float dividerPercent(float stored);

@@ -111,7 +111,7 @@ void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PreviewCanvas::wheelEvent(QWheelEvent* event) {
-    emit wheel(event->angleDelta().y());
+    emit wheel(event->angleDelta().y(), event->position() - QPointF(picture_.area.topLeft()));
     event->accept();
 }
 

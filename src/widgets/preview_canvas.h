@@ -35,7 +35,7 @@ signals:
     void pressed(QPointF areaPoint);
     void dragged(QPointF areaPoint);
     void released();
-    void wheel(double verticalDelta);
+    void wheel(double verticalDelta, QPointF areaPoint);
     void dividerMoved(double position);
     void filesDropped(const QStringList& paths);
     void resized();

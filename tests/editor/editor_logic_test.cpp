@@ -48,9 +48,54 @@ TEST(Zoom, ButtonsStopAtTheLimitsWheelClamps) {
     while (canZoomOut(z) && steps < 20) z = zoomedOut(z), ++steps;
     EXPECT_EQ(steps, 5);
     EXPECT_NEAR(z, 0.5f, 1e-6);
-    EXPECT_EQ(wheelZoom(1.45f, 120), 1.5f);
-    EXPECT_EQ(wheelZoom(0.55f, -120), 0.5f);
-    EXPECT_FLOAT_EQ(wheelZoom(1.0f, 0), 1.1f) << "a horizontal-only scroll zooms in";
+    const ZoomRange range{0.5f, 6.0f, 12.0f};
+    EXPECT_EQ(wheelZoom(1.45f, 120, range), 1.5f);
+    EXPECT_EQ(wheelZoom(0.55f, -120, range), 0.5f);
+    EXPECT_FLOAT_EQ(wheelZoom(1.0f, 0, range), 1.1f) << "a horizontal-only scroll zooms in";
+    EXPECT_FLOAT_EQ(wheelZoom(1.5f, 120, range), 1.875f) << "beyond the buttons, a quarter at a time";
+    EXPECT_EQ(wheelZoom(5.0f, 120, range), 6.0f) << "a step that would pass 1:1 stops on it";
+    EXPECT_EQ(wheelZoom(7.0f, -120, range), 6.0f);
+    EXPECT_EQ(wheelZoom(11.0f, 120, range), 12.0f);
+    EXPECT_EQ(wheelZoom(1.8f, -120, range), 1.5f) << "and back to the buttons' steps";
+}
+
+// A 24 MP photo in the preview of a 1600 x 1000 window: the range reaches one
+// photo pixel per device pixel and twice that, whatever the screen's density.
+TEST(Zoom, RangeReachesRealPixels) {
+    const QSize photo(6000, 4000);
+    const QSizeF container = QSizeF(previewArea(QSizeF(1160, 940), 0, Single, 24).size());
+    for (const double dpr : {1.0, 2.0}) {
+        const ZoomRange range = zoomRange(photo, container, dpr);
+        const QSizeF atRealPixels = scaledImageSize(QSizeF(photo), container, range.realPixels) * dpr;
+        EXPECT_NEAR(atRealPixels.width(), 6000, 0.01) << dpr;
+        EXPECT_NEAR(atRealPixels.height(), 4000, 0.01) << dpr;
+        EXPECT_FLOAT_EQ(range.highest, 2 * range.realPixels);
+        EXPECT_EQ(range.lowest, 0.5f);
+        EXPECT_EQ(range.snapped(std::round(range.realPixels * 100) / 100), range.realPixels) << "the slider's percent reaches 1:1";
+    }
+    EXPECT_NEAR(zoomRange(photo, container, 1).realPixels, 2 * zoomRange(photo, container, 2).realPixels, 1e-5);
+    const ZoomRange small = zoomRange(QSize(400, 300), container, 1);
+    EXPECT_LT(small.realPixels, 1.0f);
+    EXPECT_EQ(small.highest, 1.5f) << "the buttons' range stays for photos smaller than the screen";
+}
+
+// Zooming keeps the photo point under the cursor in place; an axis that fits
+// is centred and one that does not stays covered; the origin is on whole
+// device pixels.
+TEST(Zoom, AnchoredOnThePointUnderTheCursor) {
+    const QSizeF container(1000, 800);
+    const QRectF frame(-500, -400, 2000, 1600);
+    const QPointF cursor(300, 200);
+    const QPointF photoPoint = (cursor - frame.topLeft()) / 2000.0;  // relative, as the width
+    const QRectF zoomed = anchoredFrame(frame, QSizeF(3000, 2400), cursor, container, 1);
+    EXPECT_NEAR((cursor - zoomed.topLeft()).x() / 3000.0, photoPoint.x(), 1.0 / 3000);
+    EXPECT_NEAR((cursor - zoomed.topLeft()).y() / 3000.0, photoPoint.y(), 1.0 / 3000);
+    EXPECT_EQ(anchoredFrame(frame, QSizeF(800, 640), cursor, container, 1), QRectF(100, 80, 800, 640)) << "fits: centred";
+    const QRectF atCorner = anchoredFrame(QRectF(-150, -120, 1200, 960), QSizeF(1100, 880), QPointF(0, 0), container, 1);
+    EXPECT_EQ(atCorner.topLeft(), QPointF(-100, -80)) << "still covers the container";
+    const QRectF dense = anchoredFrame(frame, QSizeF(2001, 1601), QPointF(333.3, 222.2), container, 2);
+    EXPECT_EQ(dense.x() * 2, std::round(dense.x() * 2));
+    EXPECT_EQ(dense.y() * 2, std::round(dense.y() * 2));
 }
 
 TEST(Layout, FitEnlargesSmallImagesAndCentres) {
@@ -60,7 +105,7 @@ TEST(Layout, FitEnlargesSmallImagesAndCentres) {
     EXPECT_NEAR(small.height(), 500, 1e-3);
     EXPECT_EQ(scaledImageSize(QSizeF(6000, 4000), container, 1.5f), QSizeF(1500, 1000));
     EXPECT_EQ(centredFrame(QSizeF(1000, 500), container), QRectF(0, 150, 1000, 500));
-    EXPECT_EQ(previewArea(QSizeF(1200, 900), 0, Single, 24), QRect(100, 50, 1000, 800));
+    EXPECT_EQ(previewArea(QSizeF(1200, 900), 0, Single, 24), QRect(0, 4, 1200, 892)) << "the whole content area";
     EXPECT_EQ(previewArea(QSizeF(1200, 900), 0, Dual, 24).width(), 1200);
 }
 

@@ -247,6 +247,35 @@ private slots:
         QVERIFY(waitIdle(ed));
     }
 
+    // Ctrl+1 shows one photo pixel per screen pixel: the part the preview run
+    // takes is the photo's own pixels where the frame puts them; the slider
+    // reaches it and beyond.
+    void realPixelsShowThePhotosOwnPixels() {
+        auto e = openEditorOn("large.png", fixtures::encoded(fixtures::texturedScene(1400, 2100), ".png"));
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        QSlider* slider = nullptr;
+        for (QSlider* s : ed.findChildren<QSlider*>())
+            if (s->accessibleName() == QLatin1String("Zoom")) slider = s;
+        QVERIFY(slider && focusOn(ed));
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &ed, QKeySequence(Qt::CTRL | Qt::Key_1));
+        QCOMPARE(ed.zoomText(), QStringLiteral("Zoom: 1:1"));
+        QVERIFY2(slider->maximum() >= 2 * slider->value() - 1, qPrintable(QString::number(slider->maximum())));
+        e->clock.fire();
+        QVERIFY(waitIdle(ed));
+        const QRectF frame = ed.canvas()->picture().imageFrame;
+        const QSizeF devicePixels = frame.size() * ed.devicePixelRatioF();
+        QVERIFY(qAbs(devicePixels.width() - 2100) < 0.01 && qAbs(devicePixels.height() - 1400) < 0.01);
+        const cv::Mat part = ed.imgToBeFilter().pixels();
+        const cv::Rect inPhoto(int(-frame.x()), int(-frame.y()), part.cols, part.rows);
+        QCOMPARE(cv::norm(part, ed.inputOriginalImage().pixels()(inPhoto), cv::NORM_INF), 0.0);
+        QVERIFY(part.total() < ed.inputOriginalImage().pixels().total() / 2);  // only the visible part is rendered
+        slider->setValue(slider->value() + 50);
+        QVERIFY(ed.zoomText() != QStringLiteral("Zoom: 1:1"));
+        e->clock.fire();
+        QVERIFY(waitIdle(ed));
+    }
+
     void dividerAt95ComesBackAt90() {
         auto e = openEditor();
         QVERIFY(waitIdle(*e->editor));
