@@ -50,6 +50,8 @@ bool EditSession::change(const EnhanceSettings& next) {
     return true;
 }
 
+bool EditSession::editsAreSaved() const { return settings_ == saved_; }
+
 EnhanceSettings EditSession::with(SettingNumber EnhanceSettings::*setting, SettingNumber value) const {
     EnhanceSettings next = settings_;
     next.*setting = value;
@@ -85,8 +87,7 @@ void EditSession::open(Image original) {
     original_ = std::move(original);
     thumbnail_ = Utils::sharedUtils().getScaleToCenterImageFormImage(original_, QSizeF(250, 184));
     hdrCache_ = exported_ = Image();
-    saveFailed_ = false;
-    settings_ = settingsOnOpen();
+    saved_ = settings_ = settingsOnOpen();
     history_.clear();
     presets_.setSelectedPresetIndex(-1);
     presets_.setFlag_current_Preset_Mode(0);

@@ -49,12 +49,14 @@ public:
     const Image& hdrCache() const { return hdrCache_; }
     void setHdrCache(Image image) { hdrCache_ = std::move(image); }
 
-    // The last full-size render of an export or share, and whether writing it failed.
+    // The last full-size render of an export or share, reused while nothing changes.
     const Image& exported() const { return exported_; }
     void setExported(Image image) { exported_ = std::move(image); }
-    void setSaveFailed(bool failed) { saveFailed_ = failed; }
-    // The edits were rendered for an export and written: a drop or closing need not ask to save them.
-    bool editsAreSaved() const { return !exported_.isNull() && !saveFailed_; }
+    // The current settings were just written to a file.
+    void markSaved() { saved_ = settings_; }
+    // The settings are those the photo opened with or was last exported
+    // with: a drop or closing need not ask to save them.
+    bool editsAreSaved() const;
 
     PresetLibrary& presets() { return presets_; }
     const PresetLibrary& presets() const { return presets_; }
@@ -64,8 +66,8 @@ public:
 private:
     EnhanceSettings settings_ = settingsOnOpen();
     std::shared_ptr<HdrSettingObject> default_;
+    EnhanceSettings saved_ = settings_;
     Image original_, thumbnail_, hdrCache_, exported_;
-    bool saveFailed_ = false;
     quint64 generation_ = 0;
     PresetLibrary presets_;
     ActionHistory history_;

@@ -188,7 +188,7 @@ bool MainScreenViewController::saveEnhancedImageInDirectoryPath(const QString& p
     // Success is what the writer reports: an earlier file at the path proves nothing.
     const Result<Done> written = format ? writeLikeOpened(path, format->typeIdentifier, raster, file.metaInfoDict, exportQuality_)
                                         : Result<Done>(Failure{QStringLiteral("%1 is not a format that can be written").arg(key)});
-    session_.setSaveFailed(!written);
+    if (written) session_.markSaved();
     if (!written) {
         // The edits were not saved: the opened photo stays and the waiting one is given up.
         isExportingWithAddingNewImage_ = false;

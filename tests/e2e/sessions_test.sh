@@ -34,20 +34,6 @@ for n in 1 2 3 4; do convert -size 600x400 "gradient:navy-rgb($((n * 50)),120,40
 in_session() { local s=$1; shift; DISPLAY=${displays[$s]} XDG_RUNTIME_DIR=$work/runtime$s exec "$@"; }
 # How many previews program $1 has finished.
 previews() { local n; n=$(grep -c "Tonavex\[$1:.*Enhancing Done" "$log" 2>/dev/null) || true; echo "${n:-0}"; }
-# The program's visible windows on the display of session $1.
-windows_of() { DISPLAY=${displays[$1]} xdotool search --onlyvisible --name '^Tonavex$' 2>/dev/null | sort || true; }
-# A handed photo asks first whether the open one's changes are kept: Discard,
-# in the window that was not there before the hand-off ($2).
-discard_changes() {
-  local d=${displays[$1]} question=
-  for _ in $(seq 1 240); do
-    question=$(comm -13 <(echo "$2") <(windows_of "$1") | tail -1)
-    [ -n "$question" ] && break
-    sleep 0.5
-  done
-  [ -n "$question" ] || { echo "no question about the open photo's changes on ${d}"; exit 1; }
-  DISPLAY=$d xdotool windowfocus --sync "$question" key Tab space
-}
 await_previews() {
   for _ in $(seq 1 240); do [ "$(previews "$1")" -ge "$2" ] && return 0; sleep 0.5; done
   echo "program $1 finished no preview number $2"; tail -20 "$log"; exit 1
@@ -60,20 +46,18 @@ await_previews "$second" 1
 kill -0 "$first" && kill -0 "$second" || { echo "two sessions do not run two programs"; exit 1; }
 echo "two sessions, two programs"
 
-before_first=$(previews "$first") before_second=$(previews "$second") shown=$(windows_of 0)
+# The open photo was not changed: a handed photo replaces it without asking.
+before_first=$(previews "$first") before_second=$(previews "$second")
 (in_session 0 timeout 60 "$app" "$work/photo3.jpg") || { echo "the second start in session 0 failed ($?)"; exit 1; }
-discard_changes 0 "$shown"
 await_previews "$first" $((before_first + 1))
 [ "$(previews "$second")" -eq "$before_second" ] || { echo "session 1's program took session 0's photo"; exit 1; }
 echo "handed to this session's program only"
 
 socket=$(ls "$work"/runtime0/tonavex-*.socket)
-shown=$(windows_of 0)
 kill -STOP "$first"
 (in_session 0 timeout 60 "$app" "$work/photo4.jpg") || echo "a start beside a busy program said: $?"
 [ -S "$socket" ] || { echo "a start beside a busy program removed its socket"; exit 1; }
 kill -CONT "$first"
-discard_changes 0 "$shown"
 await_previews "$first" $((before_first + 2))
 [ "$(grep -o 'Tonavex\[[0-9]*:' "$log" | sort -u | wc -l)" -eq 2 ] || { echo "a third program started"; exit 1; }
 echo "a busy program keeps its socket and gets the photo when it can"

@@ -34,16 +34,12 @@ spread=$(identify -format "%[fx:standard_deviation]" "$work/screen.png")
 echo "screen standard deviation: $spread"
 awk -v s="$spread" 'BEGIN { exit !(s > 0.05) }' || { echo "the screen looks blank"; exit 1; }
 
-# Quit from the keyboard: the unsaved-changes question comes up, Discard ends it.
+# Quit from the keyboard: nothing was changed, so nothing asks to be saved.
 xdotool mousemove 800 185 click 1
 sleep 0.5
 xdotool key ctrl+q
-sleep 1
-xdotool key Tab
-sleep 0.3
-xdotool key space
 for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-if kill -0 "$pid" 2>/dev/null; then echo "still running after Quit and Discard"; exit 1; fi
+if kill -0 "$pid" 2>/dev/null; then echo "still running after Quit"; exit 1; fi
 wait "$pid" || { echo "exited with status $?"; exit 1; }
 pid=
 grep -q "closing Window Class" "$log" || { echo "no closing line in the log"; exit 1; }

@@ -59,12 +59,31 @@ TEST_F(Session, ResetsReturnToTheSelectedPresetOrTheDefaultRecord) {
     EXPECT_EQ(&session.resetReference(), session.presets().arrayCurrentModePresets()[2].get());
 }
 
+// Saving is asked for only when the settings differ from those the photo
+// opened or was last written with.
+TEST_F(Session, EditsAreSavedWhileTheSettingsAreTheSavedOnes) {
+    EXPECT_TRUE(session.editsAreSaved()) << "nothing changed since opening";
+    const EnhanceSettings opened = session.settings();
+    edit(30);
+    EXPECT_FALSE(session.editsAreSaved());
+    session.setExported(session.original());
+    EXPECT_FALSE(session.editsAreSaved()) << "a render is not a written file";
+    session.markSaved();
+    EXPECT_TRUE(session.editsAreSaved());
+    edit(31);
+    EXPECT_FALSE(session.editsAreSaved());
+    edit(30);
+    EXPECT_TRUE(session.editsAreSaved()) << "back to what was written";
+    session.change(opened);
+    EXPECT_FALSE(session.editsAreSaved()) << "the written settings count now, not the opened ones";
+}
+
 TEST_F(Session, ANewPhotoStartsAfresh) {
     edit(30);
     session.presets().setSelectedPresetIndex(1);
     session.setHdrCache(session.original());
     session.setExported(session.original());
-    EXPECT_TRUE(session.editsAreSaved());
+    EXPECT_FALSE(session.editsAreSaved());
     const quint64 before = session.generation();
 
     session.open(Image(cv::Mat(4, 4, CV_8UC4, cv::Scalar::all(255))));
@@ -74,10 +93,8 @@ TEST_F(Session, ANewPhotoStartsAfresh) {
     EXPECT_TRUE(session.history().arrayMonitoredActions().empty());
     EXPECT_EQ(session.presets().selectedPresetIndex(), -1);
     EXPECT_TRUE(session.hdrCache().isNull());
-    EXPECT_FALSE(session.editsAreSaved());
-    session.setExported(session.original());
-    session.setSaveFailed(true);
-    EXPECT_FALSE(session.editsAreSaved()) << "a render whose writing failed is not saved";
+    EXPECT_TRUE(session.exported().isNull());
+    EXPECT_TRUE(session.editsAreSaved()) << "a photo just opened has nothing to save";
 }
 
 }  // namespace
