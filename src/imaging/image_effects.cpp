@@ -26,30 +26,35 @@ Image applyFilter(const Image& image, const QString& name, std::initializer_list
     return drawn;
 }
 
-// Step of the glow for a pixel of the given lightness.
+// How far a pixel of `lightness` is into the step at `threshold`: fully at
+// and above it, easing in over the 0.05 below it. A step taken at once would
+// draw a contour across every sky that crosses the threshold.
+float into(float threshold, float lightness) { return PixelOps::smoothstep(threshold - 0.05f, threshold, lightness); }
+
+// Step of the glow for a pixel of the given lightness: amount / 60 stops from
+// 0.7, / 40 from 0.8, / 20 from 0.9.
 float glowStep(float amount, float lightness) {
-    if (double(lightness) >= 0.9) return amount / 20;
-    if (double(lightness) >= 0.8) return amount / 40;
-    if (double(lightness) >= 0.7) return amount / 60;
-    return 0;
+    return amount / 60 * into(0.7f, lightness) + (amount / 40 - amount / 60) * into(0.8f, lightness) +
+           (amount / 20 - amount / 40) * into(0.9f, lightness);
 }
 
-// The layer that glows: brightened copies of the bright pixels, opaque, on
-// transparency. A pixel's lightness is judged on its encoded colour.
+// The layer that glows: brightened copies of the bright pixels on
+// transparency, opaque from lightness 0.7 and fading out below it. A pixel's
+// lightness is judged on its encoded colour.
 PixelOp glowLayer(float amount) {
     return [exposure = PixelOps::exposure(amount / 10), amount](float* rgba, int pixels, int y) {
         for (float* p = rgba; p < rgba + 4 * pixels; p += 4) {
             const float lightness = (LinearLight::encodedValue(std::max({p[0], p[1], p[2]})) +
                                      LinearLight::encodedValue(std::min({p[0], p[1], p[2]}))) / 2;
-            const float m = glowStep(amount, lightness);
-            if (!(m > 0)) {
+            const float m = glowStep(amount, lightness), cover = into(0.7f, lightness);
+            if (!(m > 0) || !(cover > 0)) {
                 std::fill_n(p, 4, 0.0f);
                 continue;
             }
             exposure(p, 1, y);
             const float f = std::exp2(m);
-            for (int c = 0; c < 3; ++c) p[c] = LinearLight::decodedValue(LinearLight::encodedValue(p[c]) * f);
-            p[3] = 1.0f;
+            for (int c = 0; c < 3; ++c) p[c] = cover * LinearLight::decodedValue(LinearLight::encodedValue(p[c]) * f);
+            p[3] = cover;
         }
     };
 }

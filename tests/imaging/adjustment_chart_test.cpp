@@ -329,4 +329,38 @@ TEST(Vibrance, SparesSkinAndNeverOvershoots) {
     }
 }
 
+// Colours at the cube's edges, where a path of constant hue leaves it: bright
+// yellows fade steadily and neighbours alike, and a colour with a channel at
+// its end still gains colour like its neighbour a few levels below.
+TEST(Vibrance, EdgeColoursFadeSteadilyAndGainLikeTheirNeighbours) {
+    const std::vector<cv::Vec4b> edge = {{255, 255, 0, 255}, {255, 255, 40, 255}, {254, 254, 0, 255},
+                                         {255, 250, 0, 255}, {255, 245, 0, 255}, {150, 200, 255, 255},
+                                         {150, 200, 250, 255}, {255, 219, 190, 255}};
+    cv::Mat patches(1, int(edge.size()), CV_8UC4);
+    for (size_t i = 0; i < edge.size(); ++i) patches.at<cv::Vec4b>(0, int(i)) = edge[i];
+    const auto at = [&](float amount) {
+        EnhanceSettings s;
+        s.applyHDR = false;
+        s.applyColorMapping = true;
+        s.vibranceAmmount = amount;
+        return Utils::sharedUtils().customEnhanceImageWithPresetObject(Image(patches), "", "", s).pixels();
+    };
+    const auto spread = [](const cv::Vec4b& p) { return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}); };
+    std::vector<int> before(edge.size());
+    for (size_t i = 0; i < edge.size(); ++i) before[i] = spread(edge[i]);
+    for (const float amount : {-10.0f, -25.0f, -50.0f, -60.0f, -70.0f, -75.0f, -90.0f, -100.0f}) {
+        const cv::Mat out = at(amount);
+        for (size_t i = 0; i < 5; ++i) {
+            const int now = spread(out.at<cv::Vec4b>(0, int(i)));
+            EXPECT_LT(now, before[i]) << "yellow " << i << " at " << amount;
+            before[i] = now;
+        }
+        EXPECT_LE(cv::norm(cv::Vec4i(out.at<cv::Vec4b>(0, 3)) - cv::Vec4i(out.at<cv::Vec4b>(0, 4)), cv::NORM_INF), 12) << amount;
+    }
+    const cv::Mat boosted = at(100);
+    for (const int i : {5, 7}) EXPECT_GT(spread(boosted.at<cv::Vec4b>(0, i)), spread(edge[size_t(i)])) << i;
+    EXPECT_LE(cv::norm(cv::Vec4i(boosted.at<cv::Vec4b>(0, 5)) - cv::Vec4i(boosted.at<cv::Vec4b>(0, 6)), cv::NORM_INF), 12)
+        << boosted.at<cv::Vec4b>(0, 5) << boosted.at<cv::Vec4b>(0, 6);
+}
+
 }  // namespace

@@ -112,7 +112,8 @@ TEST(KnownValues, VignetteDarkensCornersMoreThanTheCentre) {
 }
 
 // Negative shadow amounts mirror the lift: darker with every step, never
-// below 0, highlights (luminance above 0.75) within 1 %.
+// black where the photo was not, the tones in their order, highlights
+// (luminance above 0.75) within 1 %.
 TEST(KnownValues, NegativeShadowsDarkenTheShadowsOnly) {
     cv::Mat ramp(1, 256, CV_8UC4);
     for (int i = 0; i < 256; ++i) ramp.at<cv::Vec4b>(0, i) = {uchar(i), uchar(i), uchar(i), 255};
@@ -123,7 +124,8 @@ TEST(KnownValues, NegativeShadowsDarkenTheShadowsOnly) {
         for (int i = 1; i < 256; ++i) {
             const float was = source.at<cv::Vec4f>(0, i)[0], now = out.at<cv::Vec4f>(0, i)[0];
             EXPECT_LE(now, previous.at<cv::Vec4f>(0, i)[0]) << amount << " at " << i;
-            EXPECT_GE(now, 0.0f);
+            EXPECT_GT(now, 0.0f) << amount << " at " << i;
+            EXPECT_GT(now, out.at<cv::Vec4f>(0, i - 1)[0]) << amount << " at " << i;
             if (was > 0.75f) {
                 EXPECT_NEAR(now, was, 0.01f * was) << i;
             }

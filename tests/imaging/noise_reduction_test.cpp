@@ -70,4 +70,22 @@ TEST(NoiseReductionEdges, OnlyARealEdgeIsSharpened) {
     }
 }
 
+// Sharpening a real edge between a highlight and saturated colours keeps
+// their hue: the weakest channel is not pushed to zero into a fringe.
+TEST(NoiseReductionEdges, SaturatedColoursKeepTheirHueAtEdges) {
+    cv::Mat picture(64, 64, CV_8UC4, cv::Scalar(250, 250, 250, 255));
+    picture(cv::Rect(0, 0, 32, 64)).setTo(cv::Scalar(175, 64, 110, 255));
+    picture(cv::Rect(0, 40, 32, 24)).setTo(cv::Scalar(155, 58, 59, 255));
+    for (const float slider : {10.0f, 50.0f, 100.0f}) {
+        const cv::Mat out = denoised(Image(picture), slider).pixels();
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const cv::Vec4b in = picture.at<cv::Vec4b>(y, x), now = out.at<cv::Vec4b>(y, x);
+                const int weakest = std::min({in[0], in[1], in[2]});
+                EXPECT_GE(std::min({now[0], now[1], now[2]}), weakest / 2) << slider << " at " << x << "," << y << ": " << now;
+                if (HasFailure()) return;
+            }
+    }
+}
+
 }  // namespace

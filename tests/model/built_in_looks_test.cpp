@@ -87,20 +87,31 @@ int widestGap(const cv::Mat& channel) {
     return widest;
 }
 
-// Rounding once at the end, with a dither, keeps a sky's gradations: no
-// level inside a channel's range goes missing and few colours merge.
+// A narrow grey ramp, as a hazy sky: few levels, each many pixels wide.
+Image greyRamp() {
+    cv::Mat rgba(64, 1024, CV_8UC4);
+    rgba.forEach<cv::Vec4b>([](cv::Vec4b& p, const int* at) {
+        const uchar v = uchar(100 + at[1] * 61 / 1024);
+        p = cv::Vec4b(v, v, v, 255);
+    });
+    return Image(rgba);
+}
+
+// Rounding once at the end, with a dither, keeps a sky's gradations, and no
+// step of a filter draws a contour across it: no level inside a channel's
+// range goes missing and few colours merge.
 TEST(BuiltInLooks, GradientsKeepTheirLevels) {
     const auto presets = builtInPresets();
-    const Image sky = skyGradient();
-    for (const QString title : {"HDR Look", "Warm Sunset"}) {
-        SCOPED_TRACE(title.toStdString());
-        const Result<Image> out = renderChain(sky, presetTitled(presets, title).enhanceSettings());
-        ASSERT_TRUE(out) << out.reason().toStdString();
-        cv::Mat channels[4];
-        cv::split(out->pixels(), channels);
-        for (int c = 0; c < 3; ++c) EXPECT_LE(widestGap(channels[c]), 1) << "channel " << c;
-        EXPECT_GE(distinctColours(out->pixels()), 0.8 * distinctColours(sky.pixels()));
-    }
+    for (const Image& sky : {skyGradient(), greyRamp()})
+        for (const QString title : {"HDR Look", "Warm Sunset"}) {
+            SCOPED_TRACE(title.toStdString() + " on " + std::to_string(sky.pixelSize().height()) + " rows");
+            const Result<Image> out = renderChain(sky, presetTitled(presets, title).enhanceSettings());
+            ASSERT_TRUE(out) << out.reason().toStdString();
+            cv::Mat channels[4];
+            cv::split(out->pixels(), channels);
+            for (int c = 0; c < 3; ++c) EXPECT_LE(widestGap(channels[c]), 1) << "channel " << c;
+            EXPECT_GE(distinctColours(out->pixels()), 0.8 * distinctColours(sky.pixels()));
+        }
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ constexpr float kEdgePerLevel = 6.0f;
 // of noise level, at most by kChromaShare: colour noise is as strong as
 // luminance noise per channel, but finer colour detail is worth less.
 constexpr float kChromaShare = 0.75f, kChromaPerLevel = 25.0f;
+// Below this linear luminance (about level 1 of 255) a ratio of luminances means nothing.
+constexpr float kScalesFrom = 3e-4f;
 
 // What the steps read of the picture: the square root of linear luminance,
 // close to the display encoding (within a fifth of its slope from deep
@@ -111,7 +113,12 @@ void recombine(cv::Mat& linear, const Planes& planes, const Result& result) {
             for (int x = 0; x < linear.cols; ++x, p += 4) {
                 const float w = weights[size_t(x)], a = p[3];
                 const float sharp = std::max(0.0f, s[x] + result.sharpness * w * (s[x] - b[x]));
-                const float delta = sharp * sharp - e[x] * e[x];
+                // Smoothing shifts the channels together, as noise sits on each
+                // alike. Sharpening, at real edges, scales them: shifted, a
+                // saturated colour's weakest channel would be pushed to zero
+                // and fringe the edge with another hue.
+                const float smoothed = s[x] * s[x], delta = smoothed - e[x] * e[x];
+                const float gain = smoothed > kScalesFrom ? sharp * sharp / smoothed : 1.0f;
                 float dr = 0.0f, db = 0.0f;
                 if (chroma) {
                     const float k = result.chroma * (1.0f - w);
@@ -119,9 +126,9 @@ void recombine(cv::Mat& linear, const Planes& planes, const Result& result) {
                     db = k * (blue[size_t(x)] - ownBlue[x]);
                 }
                 const float dg = -(0.2126f * dr + 0.0722f * db) / 0.7152f;  // luminance stays
-                p[0] += (delta + dr) * a;
-                p[1] += (delta + dg) * a;
-                p[2] += (delta + db) * a;
+                p[0] = (p[0] + (delta + dr) * a) * gain;
+                p[1] = (p[1] + (delta + dg) * a) * gain;
+                p[2] = (p[2] + (delta + db) * a) * gain;
             }
         }
     });

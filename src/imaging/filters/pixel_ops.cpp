@@ -34,11 +34,13 @@ float shadowLift(float l, float amount) {
     return std::clamp(std::pow(l, p) - 0.76f * std::pow(l, 2.0f * p) - l, 0.0f, 1.0f);
 }
 
-// Negative amounts mirror the lift downwards; the cap at l * |amount| keeps
-// luminance above 0 and makes -1 about as strong as +1.
+// Negative amounts mirror the lift: where the lift multiplies luminance by
+// 1 + lift / l, they divide it by the same, so the shadows darken smoothly
+// and never reach black.
 float shadowShift(float l, float amount) {
     if (amount >= 0.0f) return amount == 0.0f ? 0.0f : shadowLift(l, amount);
-    return -std::min(shadowLift(l, -amount), -amount * l);
+    const float lift = shadowLift(l, -amount);
+    return -lift * l / (l + lift);
 }
 
 // The curves leave a pixel alone exactly when they add nothing.

@@ -61,6 +61,7 @@ public:
     cv::Vec3f at(float gain) const {
         return kFromXyz * cv::Vec3f(labFInverse(fy_ + gain * a_), y_, labFInverse(fy_ + gain * b_));
     }
+    float chroma() const { return std::hypot(a_, b_); }
 
 private:
     float y_, fy_, a_, b_;  // a_ and b_: a* and b* over 500 and -200
@@ -87,23 +88,74 @@ bool staysInRange(const cv::Vec3f& start, const cv::Vec3f& end) {
     return true;
 }
 
-// The colour at `gain`, or, where that would push a channel out of [0, 1],
-// at the gain closest to it that does not (found by bisection from 1).
+// The largest t in [0, 1] (by bisection) for which `at(t)` keeps inside
+// [0, 1] every channel of `start` that was; `at(0)` must.
+template <typename Path>
+float furthestInside(const cv::Vec3f& start, const Path& at) {
+    float inside = 0.0f, outside = 1.0f;
+    for (int i = 0; i < 8; ++i) {
+        const float middle = 0.5f * (inside + outside);
+        (staysInRange(start, at(middle)) ? inside : outside) = middle;
+    }
+    return inside;
+}
+
+void clampStarted(const cv::Vec3f& start, cv::Vec3f& out) {
+    for (int c = 0; c < 3; ++c)
+        if (start[c] >= 0.0f && start[c] <= 1.0f) out[c] = std::clamp(out[c], 0.0f, 1.0f);
+}
+
+// Fading where the constant-hue path leaves the cube (bright yellows do, for
+// middle gains): the straight line to the pixel's own grey, which never
+// leaves it, bent towards the constant-hue colour as far as stays inside.
+cv::Vec3f fadedInside(const cv::Vec3f& rgb, float gain, const cv::Vec3f& constantHue) {
+    const float y = PixelOps::luminance(rgb[0], rgb[1], rgb[2]);
+    const cv::Vec3f straight = cv::Vec3f::all(y) + gain * (rgb - cv::Vec3f::all(y));
+    const auto at = [&](float t) { return cv::Vec3f(straight + t * (constantHue - straight)); };
+    cv::Vec3f out = at(furthestInside(rgb, at));
+    clampStarted(rgb, out);
+    return out;
+}
+
+// The channels spread away from the brightest, which stays: more colour
+// where a channel is already at its end.
+cv::Vec3f spreadFromBrightest(const cv::Vec3f& rgb, float spread) {
+    const float most = std::max({rgb[0], rgb[1], rgb[2]});
+    cv::Vec3f out;
+    for (int c = 0; c < 3; ++c) out[c] = most - spread * (most - rgb[c]);
+    return out;
+}
+
+// A boost where the constant-hue path leaves the cube: along it as far as
+// stays inside, and the rest of the chroma asked for by spreading the
+// channels from the brightest (luminance then drops a little), so that a
+// colour with a channel at its end still gains like its neighbours.
+cv::Vec3f boostedInside(const cv::Vec3f& rgb, float gain, const LabChroma& chroma) {
+    const auto along = [&](float t) { return chroma.at(1.0f + t * (gain - 1.0f)); };
+    cv::Vec3f base = along(furthestInside(rgb, along));
+    keepOrder(rgb, base);
+    clampStarted(rgb, base);
+    const float most = std::max({base[0], base[1], base[2]}), least = std::min({base[0], base[1], base[2]});
+    if (!(most > least)) return base;
+    const float wanted = gain * chroma.chroma(), widest = most / (most - least);  // the weakest channel reaches 0
+    float low = 1.0f, high = std::max(1.0f, widest);
+    for (int i = 0; i < 8; ++i) {
+        const float middle = 0.5f * (low + high);
+        (LabChroma(spreadFromBrightest(base, middle)).chroma() < wanted ? low : high) = middle;
+    }
+    cv::Vec3f out = spreadFromBrightest(base, low);
+    clampStarted(rgb, out);
+    return out;
+}
+
+// The colour at `gain` on the path of constant L* and hue, kept inside
+// [0, 1] for every channel that started there.
 cv::Vec3f scaledChroma(const cv::Vec3f& rgb, float gain) {
     const LabChroma chroma(rgb);
     cv::Vec3f out = chroma.at(gain);
     keepOrder(rgb, out);
     if (staysInRange(rgb, out)) return out;
-    float inside = 1.0f, outside = gain;
-    for (int i = 0; i < 6; ++i) {
-        const float middle = 0.5f * (inside + outside);
-        (staysInRange(rgb, chroma.at(middle)) ? inside : outside) = middle;
-    }
-    out = chroma.at(inside);
-    keepOrder(rgb, out);
-    for (int c = 0; c < 3; ++c)
-        if (rgb[c] >= 0.0f && rgb[c] <= 1.0f) out[c] = std::clamp(out[c], 0.0f, 1.0f);
-    return out;
+    return gain < 1.0f ? fadedInside(rgb, gain, out) : boostedInside(rgb, gain, chroma);
 }
 
 }  // namespace
