@@ -137,13 +137,18 @@ cv::Vec3f boostedInside(const cv::Vec3f& rgb, float gain, const LabChroma& chrom
     clampStarted(rgb, base);
     const float most = std::max({base[0], base[1], base[2]}), least = std::min({base[0], base[1], base[2]});
     if (!(most > least)) return base;
-    const float wanted = gain * chroma.chroma(), widest = most / (most - least);  // the weakest channel reaches 0
-    float low = 1.0f, high = std::max(1.0f, widest);
-    for (int i = 0; i < 8; ++i) {
-        const float middle = 0.5f * (low + high);
-        (LabChroma(spreadFromBrightest(base, middle)).chroma() < wanted ? low : high) = middle;
+    const float wanted = gain * chroma.chroma(), widest = std::max(1.0f, most / (most - least));  // the weakest reaches 0
+    // Chroma grows almost in proportion to the spread: two secant steps find it.
+    float spread = 1.0f, reached = LabChroma(base).chroma(), next = std::min(2.0f, widest);
+    for (int i = 0; i < 2 && next != spread; ++i) {
+        const float at = LabChroma(spreadFromBrightest(base, next)).chroma();
+        if (!(at != reached)) break;
+        const float guess = std::clamp(next + (wanted - at) * (next - spread) / (at - reached), 1.0f, widest);
+        spread = next;
+        reached = at;
+        next = guess;
     }
-    cv::Vec3f out = spreadFromBrightest(base, low);
+    cv::Vec3f out = spreadFromBrightest(base, next);
     clampStarted(rgb, out);
     return out;
 }
