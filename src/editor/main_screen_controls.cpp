@@ -1,10 +1,12 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QScrollBar>
+#include <QtConcurrent/QtConcurrent>
 #include <QtDebug>
 
 #include "editor/main_screen_view_controller.h"
 #include "editor/settings_panel.h"
+#include "imaging/render_enhanced.h"
 #include "widgets/gradient_slider.h"
 #include "widgets/value_field.h"
 
@@ -17,6 +19,8 @@ bool isHdrAmount(const AdjustmentParameter& spec) { return spec.setting == &Enha
 void MainScreenViewController::connectSettingsPanel() {
     connect(settings_, &SettingsPanel::checkBoxTapped, this, &MainScreenViewController::checkHdrTapped);
     connect(settings_, &SettingsPanel::sliderReleased, this, &MainScreenViewController::takeSliderValue);
+    connect(settings_, &SettingsPanel::sliderMoving, this, &MainScreenViewController::sliderMoving);
+    connect(&liveRender_, &QFutureWatcher<Result<Image>>::finished, this, &MainScreenViewController::liveRenderEnded);
     connect(settings_, &SettingsPanel::fieldEdited, this,
             [this](const AdjustmentParameter* spec) { textFieldInSettingViewUpdated(QLatin1String(spec->field)); });
     connect(settings_, &SettingsPanel::fieldArrow, this, [this](const AdjustmentParameter* spec, bool up) {
@@ -35,10 +39,37 @@ void MainScreenViewController::connectSettingsPanel() {
 }
 
 void MainScreenViewController::takeSliderValue(const AdjustmentParameter* spec) {
+    // The run that takes the value shows its result; a live one still under way is not wanted.
+    liveWanted_ = false;
+    live_.forget();
     if (isHdrAmount(*spec))
         sliderHDRAmountValueChanged(settings_->slider(*spec)->value());
     else
         handleSliderCustomEnhance(*spec);
+}
+
+// The HDR amount changes the HDR step, which runs at its own pace, on release.
+void MainScreenViewController::sliderMoving(const AdjustmentParameter* spec, float value) {
+    if (isHdrAmount(*spec) || !state_.selectedImageFile || isRunningAlgorithm_ || runs_.isSettling() ||
+        session_.hdrCache().isNull())
+        return;
+    liveWanted_ = true;
+    if (const std::optional<EnhanceSettings> start = live_.offer(session_.with(spec->setting, value))) startLiveRender(*start);
+}
+
+void MainScreenViewController::startLiveRender(const EnhanceSettings& settings) {
+    liveRender_.setFuture(QtConcurrent::run([cache = session_.hdrCache(), settings] { return renderChain(cache, settings); }));
+}
+
+void MainScreenViewController::liveRenderEnded() {
+    const Result<Image> output = liveRender_.result();
+    // A run that started meanwhile owns the preview (and may have replaced the cache).
+    if (output && liveWanted_ && !isRunningAlgorithm_ && output->pixelSize() == imgToBeFilter_.pixelSize()) {
+        ++liveRenders_;
+        shownEnhanced_ = output->withSize(imgToBeFilter_.size());
+        publishPicture();
+    }
+    if (const std::optional<EnhanceSettings> next = live_.done()) startLiveRender(*next);
 }
 
 bool MainScreenViewController::takeSettings(const EnhanceSettings& next) {

@@ -69,7 +69,7 @@ MainScreenViewController::MainScreenViewController(EditingState& state, UserDefa
 MainScreenViewController::~MainScreenViewController() {
     // The workers need nothing from this thread, so waiting for them spins no
     // event loop; their finishing steps, which use this object, are cut off first.
-    for (QFutureWatcherBase* watcher : std::initializer_list<QFutureWatcherBase*>{&worker_, &composition_, &crop_}) {
+    for (QFutureWatcherBase* watcher : std::initializer_list<QFutureWatcherBase*>{&worker_, &composition_, &crop_, &liveRender_}) {
         watcher->disconnect(this);
         watcher->waitForFinished();
     }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "editor/edit_session.h"
+#include "editor/newest_only.h"
 #include "editor/editing_state.h"
 #include "editor/preview_geometry.h"
 #include "editor/run_progress.h"
@@ -190,6 +191,7 @@ public:
     bool zoomInEnabled() const;
     bool zoomOutEnabled() const;
     int runsStarted() const { return runsStarted_; }
+    quint64 liveRendersShown() const { return liveRenders_; }
     PreviewCanvas* canvas() const { return canvas_; }
 
 signals:
@@ -237,6 +239,11 @@ private:
     // controls show the settings either way. False when nothing changed.
     bool takeSettings(const EnhanceSettings& next);
     void takeSliderValue(const AdjustmentParameter* spec);
+    // Live preview while a slider moves: the chain alone over the HDR cache,
+    // always with the newest value, shown without a step or the running state.
+    void sliderMoving(const AdjustmentParameter* spec, float value);
+    void startLiveRender(const EnhanceSettings& settings);
+    void liveRenderEnded();
 
     // Pipeline (main_screen_pipeline.cpp).
     void startRequest(const RunRequest& request);
@@ -317,6 +324,10 @@ private:
     QFutureWatcher<Result<Image>> worker_;
     QFutureWatcher<Image> composition_;
     QFutureWatcher<Image> crop_;
+    QFutureWatcher<Result<Image>> liveRender_;
+    NewestOnly<EnhanceSettings> live_;
+    quint64 liveRenders_ = 0;  // renders shown while a slider moves, for tests and benchmarks
+    bool liveWanted_ = false;  // a slider is moving: a live result may be shown
     // From a crop's start until its result is handled: the watcher's own state
     // turns false as the thread ends, before its result reaches this thread.
     bool cropping_ = false;

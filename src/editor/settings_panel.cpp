@@ -123,6 +123,7 @@ void SettingsPanel::addSliderRow(QWidget* panel, const AdjustmentParameter& spec
     fields_[spec.slider] = field;
     const AdjustmentParameter* s = &spec;
     connect(slider, &GradientSlider::moving, field, [field, s](float v) { field->setText(formatted(s->refreshFormat, v)); });
+    connect(slider, &GradientSlider::moving, this, [this, s](float v) { emit sliderMoving(s, v); });
     connect(slider, &GradientSlider::released, this, [this, s] { emit sliderReleased(s); });
     connect(slider, &GradientSlider::resetRequested, this, [this, s] { emit sliderResetRequested(s); });
     connect(field, &ValueField::editingFinished, this, [this, s] { emit fieldEdited(s); });

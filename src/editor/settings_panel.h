@@ -37,6 +37,8 @@ public:
 
 signals:
     void sliderReleased(const AdjustmentParameter* spec);
+    // The knob moves under the mouse or a held key; the value is not taken yet.
+    void sliderMoving(const AdjustmentParameter* spec, float value);
     void fieldEdited(const AdjustmentParameter* spec);
     void fieldArrow(const AdjustmentParameter* spec, bool up);
     void sliderResetRequested(const AdjustmentParameter* spec);

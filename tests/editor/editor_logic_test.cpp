@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "editor/image_info.h"
+#include "editor/newest_only.h"
 #include "editor/preview_geometry.h"
 #include "editor/run_progress.h"
 #include "imaging/hdr_of_image.h"
@@ -96,6 +99,40 @@ TEST(Zoom, AnchoredOnThePointUnderTheCursor) {
     const QRectF dense = anchoredFrame(frame, QSizeF(2001, 1601), QPointF(333.3, 222.2), container, 2);
     EXPECT_EQ(dense.x() * 2, std::round(dense.x() * 2));
     EXPECT_EQ(dense.y() * 2, std::round(dense.y() * 2));
+}
+
+// Fifty values offered while work ends at random moments: one value is
+// worked on at a time, and the last offered is the last worked on.
+TEST(NewestOnly, OneAtATimeAndTheLastValueAlwaysWorkedOn) {
+    std::mt19937 random(7);
+    NewestOnly<int> newest;
+    std::optional<int> inFlight, lastWorked;
+    int started = 0;
+    const auto start = [&](std::optional<int> value) {
+        if (!value) return;
+        ASSERT_FALSE(inFlight) << "two at once";
+        inFlight = value;
+        ++started;
+    };
+    for (int value = 1; value <= 50; ++value) {
+        start(newest.offer(value));
+        if (random() % 3 == 0 && inFlight) {
+            lastWorked = std::exchange(inFlight, std::nullopt);
+            start(newest.done());
+        }
+    }
+    while (inFlight) {
+        lastWorked = std::exchange(inFlight, std::nullopt);
+        start(newest.done());
+    }
+    EXPECT_EQ(lastWorked, 50);
+    EXPECT_LT(started, 30) << "stale values were skipped";
+    EXPECT_FALSE(newest.busy());
+    start(newest.offer(51));
+    EXPECT_FALSE(newest.offer(52)) << "waits behind 51";
+    newest.forget();
+    EXPECT_FALSE(newest.done()) << "forgotten: nothing follows 51";
+    EXPECT_FALSE(newest.busy());
 }
 
 TEST(Layout, FitEnlargesSmallImagesAndCentres) {

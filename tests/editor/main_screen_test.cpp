@@ -521,6 +521,35 @@ private slots:
         stepTo(-80, [&] { QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 3, slider->height() / 2)); });
     }
 
+    // Dragging a slider shows the picture for the knob's value as it moves,
+    // from the HDR cache: no run starts and no step is recorded until the
+    // release, which records one step and renders the last value.
+    void thePreviewFollowsADraggedSlider() {
+        auto e = openEditor();
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        auto* slider = ed.findChild<GradientSlider*>("sliderExposure");  // -100 to 100
+        const size_t steps = ed.history().arrayMonitoredActions().size();
+        const int runs = ed.runsStarted();
+        const cv::Mat before = ed.imgFilteredOriginal().pixels().clone();
+        const int y = slider->height() / 2;
+        QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, y));
+        for (int i = 1; i <= 50; ++i) {
+            QTest::mouseMove(slider, QPoint(slider->width() / 2 + i * (slider->width() / 2 - 2) / 50, y));
+            if (i % 10 == 0) QTRY_VERIFY(ed.liveRendersShown() > 0);
+        }
+        QTRY_VERIFY(ed.liveRendersShown() > 0);
+        QCOMPARE(ed.runsStarted(), runs);
+        QCOMPARE(ed.history().arrayMonitoredActions().size(), steps);
+        QVERIFY(ed.canvas()->picture().enhanced.size() == QSize(before.cols, before.rows));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, y));
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 1);
+        QCOMPARE(ed.runsStarted(), runs + 1);
+        QCOMPARE(ed.session().settings().exposureAmmount.floatValue(), 100.0f);
+        QVERIFY(cv::norm(ed.imgFilteredOriginal().pixels(), before, cv::NORM_INF) > 0);
+    }
+
     // Assistive technologies find a name for every control and read a
     // slider's real value, not its knob's position.
     void everyControlIsNamedAndSlidersTellTheirValue() {
