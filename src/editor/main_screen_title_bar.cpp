@@ -7,6 +7,7 @@
 
 #include "editor/main_screen_view_controller.h"
 #include "widgets/window_drag.h"
+#include "widgets/window_edges.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void MainScreenViewController::setupTitleBarViewForWindow(QMainWindow* window) {
     row->addWidget(rate);
     window->setMenuWidget(bar);
     new WindowDrag(bar, window);
+    new WindowEdges(window);
     titleBarButtons_ = {close, minimise, zoom, feedback, rate};
 
     connect(close, &QToolButton::clicked, this, &MainScreenViewController::btnCloseWindowTapped);

@@ -32,6 +32,7 @@
 #include "model/preset_archive.h"
 #include "widgets/gradient_slider.h"
 #include "widgets/preview_canvas.h"
+#include "widgets/window_edges.h"
 #include "imaging/temporary_directory.h"
 #include "support/fake_clock.h"
 #include "support/image_files.h"
@@ -121,6 +122,38 @@ private:
     }
 
 private slots:
+    // Edges and corners within six pixels resize; the opposite edges stay and
+    // the minimum size holds.
+    void windowEdgesAndTheirGeometry() {
+        const QSize size(800, 600);
+        QCOMPARE(edgesAt(QPointF(2, 300), size, 6), Qt::Edges(Qt::LeftEdge));
+        QCOMPARE(edgesAt(QPointF(797, 598), size, 6), Qt::RightEdge | Qt::BottomEdge);
+        QCOMPARE(edgesAt(QPointF(400, 300), size, 6), Qt::Edges());
+        const QRect start(100, 100, 800, 600);
+        QCOMPARE(resizedGeometry(start, Qt::RightEdge, QPoint(50, 9), QSize(300, 200)), QRect(100, 100, 850, 600));
+        QCOMPARE(resizedGeometry(start, Qt::LeftEdge | Qt::TopEdge, QPoint(-20, 30), QSize(300, 200)), QRect(80, 130, 820, 570));
+        QCOMPARE(resizedGeometry(start, Qt::LeftEdge, QPoint(700, 0), QSize(300, 200)), QRect(600, 100, 300, 600));
+    }
+
+    // Where the window system offers no resize (as here), the window is resized by hand.
+    void aFramelessWindowResizesByItsEdge() {
+        QWidget window;
+        window.setWindowFlag(Qt::FramelessWindowHint);
+        window.setMinimumSize(300, 200);
+        window.setGeometry(50, 50, 640, 480);
+        new WindowEdges(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWindow* handle = window.windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(638, 240));
+        QTest::mouseMove(handle, QPoint(738, 260));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(738, 260));
+        QCOMPARE(window.size(), QSize(740, 480));
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(300, 240));  // inside: nothing
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(300, 240));
+        QCOMPARE(window.size(), QSize(740, 480));
+    }
+
     void openingReachesIdleWithAnEnhancedPreview() {
         auto e = openEditor();
         QVERIFY(waitIdle(*e->editor));
