@@ -13,6 +13,7 @@
 #include "editor/shared_copy.h"
 #include "model/user_directories.h"
 #include "imaging/interruption.h"
+#include "widgets/dark_theme.h"
 
 int main(int argc, char** argv) {
     installInterruptionCleanup();
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(TONAVEX_VERSION));
     QApplication::setDesktopFileName(QLatin1String(kAppStreamId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tonavex.svg")));
+    applyDarkTheme();
     const QString socket = instanceSocketPath();
     switch (socket.isEmpty() ? HandOver::NoProgram : handToRunningInstance(socket, photo)) {
         case HandOver::Delivered:

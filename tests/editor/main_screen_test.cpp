@@ -32,6 +32,7 @@
 #include "model/preset_archive.h"
 #include "widgets/gradient_slider.h"
 #include "widgets/preview_canvas.h"
+#include "widgets/dark_theme.h"
 #include "widgets/window_edges.h"
 #include "imaging/temporary_directory.h"
 #include "support/fake_clock.h"
@@ -122,6 +123,31 @@ private:
     }
 
 private slots:
+    // Every text role is readable on what it stands on, in every state:
+    // 4.5:1 enabled, 3:1 disabled (the relative luminance of sRGB).
+    void theDarkThemeIsReadable() {
+        const auto luminance = [](const QColor& c) {
+            const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        const auto contrast = [&](const QColor& a, const QColor& b) {
+            const double x = luminance(a), y = luminance(b);
+            return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+        };
+        const QPalette p = darkPalette();
+        const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+            {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base},
+            {QPalette::Text, QPalette::AlternateBase}, {QPalette::ButtonText, QPalette::Button},
+            {QPalette::ButtonText, QPalette::Window}, {QPalette::HighlightedText, QPalette::Highlight},
+            {QPalette::ToolTipText, QPalette::ToolTipBase}, {QPalette::PlaceholderText, QPalette::Base}};
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (const auto& [text, ground] : pairs) {
+                const double least = group == QPalette::Disabled || text == QPalette::PlaceholderText ? 3.0 : 4.5;
+                QVERIFY2(contrast(p.color(group, text), p.color(group, ground)) >= least,
+                         qPrintable(QStringLiteral("group %1, roles %2 on %3").arg(group).arg(text).arg(ground)));
+            }
+    }
+
     // Edges and corners within six pixels resize; the opposite edges stay and
     // the minimum size holds.
     void windowEdgesAndTheirGeometry() {

@@ -14,6 +14,7 @@
 #include "imaging/interruption.h"
 #include "model/log_file.h"
 #include "model/user_directories.h"
+#include "widgets/dark_theme.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     if (taken && !homeProblem) startQuietLogging(logFilePath(), taken->verbose);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TonavexExtension"));
+    applyDarkTheme();
     if (!taken) {
         const int code = fail(std::get<QString>(parsed), asksToAccept(arguments));
         std::fprintf(stderr, "%s\n", kHostUsage);
