@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QToolButton>
 #include <QDir>
 #include <QFileDialog>
@@ -607,6 +608,29 @@ private slots:
         QCOMPARE(ed.runsStarted(), runs + 1);
         QCOMPARE(ed.session().settings().exposureAmmount.floatValue(), 100.0f);
         QVERIFY(cv::norm(ed.imgFilteredOriginal().pixels(), before, cv::NORM_INF) > 0);
+    }
+
+    // Tab walks the presets, every slider shown and its value field.
+    void tabReachesPresetsSlidersAndFields() {
+        auto e = openEditor();
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        QVERIFY(focusOn(ed));
+        std::set<QWidget*> reached;
+        for (int i = 0; i < 600 && QApplication::focusWidget(); ++i) {
+            reached.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QVERIFY(reached.count(ed.findChild<QListWidget*>(QStringLiteral("tablePresets"))));
+        int sliders = 0;
+        for (GradientSlider* slider : ed.findChildren<GradientSlider*>()) {
+            if (!slider->isVisibleTo(&ed) || slider->objectName().isEmpty()) continue;
+            ++sliders;
+            QVERIFY2(reached.count(slider), qPrintable(slider->objectName()));
+        }
+        QVERIFY(sliders > 10);
+        for (QLineEdit* field : ed.findChildren<QLineEdit*>())
+            if (field->isVisibleTo(&ed) && field->objectName().startsWith("txt")) QVERIFY2(reached.count(field), qPrintable(field->objectName()));
     }
 
     // Assistive technologies find a name for every control and read a
