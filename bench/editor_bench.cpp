@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "editor/main_screen_view_controller.h"
+#include "editor/slider_specs.h"
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
 #include "imaging/render_enhanced.h"
@@ -139,7 +140,33 @@ int main(int argc, char** argv) {
                                     "' >/dev/null";
         cliMs.push_back(millis([&] { std::system(command.c_str()); }));
     }
+    // Dragging a slider at real pixels with a preview area of about 1.5 MP: live pictures shown per second
+    // against one chain pass over the same part.
+    editor.resize(1960, 1140);
+    settle(300);
+    untilPreview(editor, [&] { editor.changeSettingAccordingToPreset(*fiery); });
+    untilPreview(editor, [&] { editor.zoomToRealPixels(); });
+    settle(300);
+    const Image cache = editor.session().hdrCache();
+    std::vector<double> chainAtOne;
+    for (int i = 0; i < 5; ++i) chainAtOne.push_back(millis([&] { Utils::sharedUtils().customEnhanceImageWithPresetObject(cache, "", "", look); }));
+    const AdjustmentParameter* exposure = sliderSpecNamed(QStringLiteral("sliderExposure"));
+    const quint64 shownBefore = editor.liveRendersShown();
+    // The mouse reports a drag about 120 times a second; the event loop sleeps in between.
+    QTimer moves;
+    int moved = 0;
+    QObject::connect(&moves, &QTimer::timeout, [&] { editor.sliderMoving(exposure, float(moved++ % 200 - 100)); });
+    QElapsedTimer dragging;
+    dragging.start();
+    moves.start(8);
+    settle(3000);
+    moves.stop();
+    const double perSecond = double(editor.liveRendersShown() - shownBefore) * 1000.0 / double(dragging.elapsed());
+    settle(500);
+    std::printf("visible part at 1:1 %dx%d\n", cache.pixelSize().width(), cache.pixelSize().height());
     std::printf("| measure | editor ms | work alone ms | ratio | goal |\n|---|---|---|---|---|\n");
+    std::printf("| live preview while dragging at 1:1 (Fiery Cinematic) | %.1f per s | %.1f per s (chain) | %.2fx | >= 0.8x |\n",
+                perSecond, 1000.0 / median(chainAtOne), perSecond * median(chainAtOne) / 1000.0);
     std::printf("| export, default settings | %.0f | %.0f (tonavex-cli enhance) | %.2fx | <= 1.2x |\n", median(exportMs),
                 median(cliMs), median(exportMs) / median(cliMs));
     std::printf("| open to first preview | %.0f | %.0f (load) | %.2fx | <= 3x |\n", median(open), median(load),

@@ -169,6 +169,9 @@ public:
     void zoomToFit();  // back to 100 % of "fit"
     void zoomToRealPixels();  // one photo pixel per device pixel
     void scrollWheel(double verticalDelta, QPointF areaPoint);
+    // Live preview while a slider moves: the chain alone over the HDR cache,
+    // always with the newest value, shown without a step or the running state.
+    void sliderMoving(const AdjustmentParameter* spec, float value);
     void setSplitDividerPercent(float percent);
 
     // Read-outs for tests and benchmarks.
@@ -239,9 +242,6 @@ private:
     // controls show the settings either way. False when nothing changed.
     bool takeSettings(const EnhanceSettings& next);
     void takeSliderValue(const AdjustmentParameter* spec);
-    // Live preview while a slider moves: the chain alone over the HDR cache,
-    // always with the newest value, shown without a step or the running state.
-    void sliderMoving(const AdjustmentParameter* spec, float value);
     void startLiveRender(const EnhanceSettings& settings);
     void liveRenderEnded();
 
