@@ -32,7 +32,7 @@ void MainScreenViewController::connectSettingsPanel() {
     connect(settings_, &SettingsPanel::pageTapped, this, &MainScreenViewController::btnColorFilterModeTapped);
     // A double click puts one slider back to the value a photo opens with.
     connect(settings_, &SettingsPanel::sliderResetRequested, this, [this](const AdjustmentParameter* spec) {
-        if (!state_.selectedImageFile || isRunningAlgorithm_) return;
+        if (!state_.selectedImageFile || inputBlocked()) return;
         settings_->slider(*spec)->setValue(spec->onOpen);
         takeSliderValue(spec);
     });
@@ -128,8 +128,8 @@ void MainScreenViewController::resetCustomEnhanceAccordingToPreset(const HdrSett
 void MainScreenViewController::btnResetCustomEnhanceTapped(int tag) { resetCustomEnhanceAccordingToPreset(session_.resetReference(), tag); }
 
 void MainScreenViewController::handleSliderCustomEnhance(const AdjustmentParameter& spec) {
-    // During a run the panel takes no input: a value that reached the slider anyway is put back.
-    if (!takeSettings(isRunningAlgorithm_ ? session_.settings() : session_.with(spec.setting, settings_->slider(spec)->value())))
+    // While a run holds the controls, a value that reached the slider anyway is put back.
+    if (!takeSettings(inputBlocked() ? session_.settings() : session_.with(spec.setting, settings_->slider(spec)->value())))
         return;
     addActionToBeMonitored();
     applyCustomEnhanceFilter();
@@ -137,7 +137,7 @@ void MainScreenViewController::handleSliderCustomEnhance(const AdjustmentParamet
 
 void MainScreenViewController::btnRadioCustomEnhanceTypeTapped(int group) {
     const bool on = settings_->groupSwitch(group)->isChecked();
-    if (!takeSettings(isRunningAlgorithm_ ? session_.settings() : session_.with(groupSwitch(group), on))) return;
+    if (!takeSettings(inputBlocked() ? session_.settings() : session_.with(groupSwitch(group), on))) return;
     addActionToBeMonitored();
     applyCustomEnhanceFilter();
 }

@@ -74,7 +74,7 @@ Accessory addAccessory(QFileDialog* panel, const ExportFormats& formats, double 
 }  // namespace
 
 void MainScreenViewController::btnExportImageTapped() {
-    if (!state_.selectedImageFile || isRunningAlgorithm_) return;
+    if (!state_.selectedImageFile || inputBlocked()) return;
     const PhotoFile& file = *state_.selectedImageFile;
     const ExportFormats formats = exportFormatsFor(file.fileExtension);
     auto* panel = new QFileDialog(this, QStringLiteral("Save Image"));
@@ -145,7 +145,7 @@ std::optional<QString> MainScreenViewController::sourceFileProblem() const {
 }
 
 void MainScreenViewController::exportToPath(const QString& path, double quality, int bitsPerChannel) {
-    if (!state_.selectedImageFile || isRunningAlgorithm_) return;
+    if (!state_.selectedImageFile || inputBlocked()) return;
     const Result<const WrittenFormat*> format = writtenFormatForName(path);
     if (!format) {
         isExportingWithAddingNewImage_ = false;
@@ -251,6 +251,6 @@ void MainScreenViewController::btnCloseWindowTapped() {
 void MainScreenViewController::btnMinimizeWindowTapped() { window()->showMinimized(); }
 
 void MainScreenViewController::btnZoomWindowTapped() {
-    if (isRunningAlgorithm_) return;
+    if (inputBlocked()) return;
     window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
 }

@@ -167,8 +167,12 @@ void MainScreenViewController::sliderHDRAmountValueChanged(float value) {
 void MainScreenViewController::enhancingProcessStarted() {
     isRunningAlgorithm_ = true;
     controlsBack_ = false;
+    isPreviewSizeChangingBeforeCallingAlgo_ = false;
+    // Opening, export and sharing hold the editor still. A preview run leaves
+    // every control to the user: what changes meanwhile waits in the scheduler.
+    exclusiveRun_ = isExtension() || isExportingPhoto_ || isSocialShareTapped_ || !newImageProgressCompleted_;
     qInfo().noquote() << "Enhancing Started";
-    disableActionsInRunningMode();
+    if (exclusiveRun_) disableActionsInRunningMode();
 }
 
 void MainScreenViewController::setControlsEnabled(bool enabled) {
@@ -184,7 +188,6 @@ void MainScreenViewController::setControlsEnabled(bool enabled) {
 }
 
 void MainScreenViewController::disableActionsInRunningMode() {
-    isPreviewSizeChangingBeforeCallingAlgo_ = false;
     if (window()) window()->setProperty("tonavexResizable", false);
     // Disabling moves the focus away; the field being stepped with the arrow keys gets it back after the run.
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focusBeforeRun_ = focused;

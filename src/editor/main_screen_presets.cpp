@@ -54,7 +54,7 @@ void MainScreenViewController::btnPresetModeTapped(int mode) {
 }
 
 void MainScreenViewController::selectPresetRow(int row) {
-    if (isPreviewSizeChangingBeforeCallingAlgo_ || isRunningAlgorithm_ || !state_.selectedImageFile) return;
+    if (isPreviewSizeChangingBeforeCallingAlgo_ || inputBlocked() || !state_.selectedImageFile) return;
     session_.presets().setFlag_Preset_Mode_With_Selected_Index(session_.presets().flag_current_Preset_Mode());
     const auto& shown = session_.presets().arrayCurrentModePresets();
     if (row < 0 || row >= int(shown.size())) {

@@ -70,7 +70,7 @@ void MainScreenViewController::publishPicture() {
 }
 
 void MainScreenViewController::zoomPreviewsWithCurrentZoomFactor(std::optional<QPointF> anchor) {
-    if (session_.original().isNull() || isRunningAlgorithm_) return;
+    if (session_.original().isNull() || inputBlocked()) return;
     isPreviewSizeChangingBeforeCallingAlgo_ = true;
     shownEnhanced_ = Image();
     imgToBeFilter_ = session_.original();
@@ -109,12 +109,12 @@ void MainScreenViewController::zoomChanged(float z, float debounce, std::optiona
 }
 
 void MainScreenViewController::btnZoomInTapped() {
-    if (session_.original().isNull() || isRunningAlgorithm_ || !(viewport_.zoom < PreviewGeometry::kMaximumZoom)) return;
+    if (session_.original().isNull() || inputBlocked() || !(viewport_.zoom < PreviewGeometry::kMaximumZoom)) return;
     zoomChanged(PreviewGeometry::zoomedIn(viewport_.zoom), 0.5f);
 }
 
 void MainScreenViewController::btnZoomOutTapped() {
-    if (session_.original().isNull() || isRunningAlgorithm_ || !(viewport_.zoom > PreviewGeometry::kMinimumZoom)) return;
+    if (session_.original().isNull() || inputBlocked() || !(viewport_.zoom > PreviewGeometry::kMinimumZoom)) return;
     zoomChanged(PreviewGeometry::zoomedOut(viewport_.zoom), 0.5f);
 }
 
@@ -123,7 +123,7 @@ void MainScreenViewController::sliderZoomAction(int value) {
 }
 
 void MainScreenViewController::zoomTo(float z) {
-    if (session_.original().isNull() || isRunningAlgorithm_ || z == viewport_.zoom) return;
+    if (session_.original().isNull() || inputBlocked() || z == viewport_.zoom) return;
     zoomChanged(z, 0.7f);
 }
 
@@ -133,7 +133,7 @@ void MainScreenViewController::zoomToRealPixels() { zoomTo(zoomRange().realPixel
 
 // The point under the cursor stays where it is.
 void MainScreenViewController::scrollWheel(double verticalDelta, QPointF areaPoint) {
-    if (session_.original().isNull() || isRunningAlgorithm_) return;
+    if (session_.original().isNull() || inputBlocked()) return;
     const float z = PreviewGeometry::wheelZoom(viewport_.zoom, verticalDelta, zoomRange());
     canvas_->setCursor(Qt::OpenHandCursor);
     const bool rightHalf = viewport_.style == PreviewGeometry::Dual && areaPoint.x() > previewAreaRect().width() / 2.0;
@@ -151,7 +151,7 @@ void MainScreenViewController::btnSingleSplitDualModeTapped(int style) {
 }
 
 void MainScreenViewController::configurePreviewForSelectedStyle(int style) {
-    if (!isRunningAlgorithm_) layOutPreviewInStyle(style);
+    if (!inputBlocked()) layOutPreviewInStyle(style);
 }
 
 void MainScreenViewController::layOutPreviewInStyle(int style) {
@@ -181,7 +181,7 @@ void MainScreenViewController::setSplitDividerPercent(float percent) {
 }
 
 void MainScreenViewController::splitViewPositionChanged(double position) {
-    if (viewport_.style == PreviewGeometry::Dual || position == viewport_.dividerPosition || isRunningAlgorithm_) return;
+    if (viewport_.style == PreviewGeometry::Dual || position == viewport_.dividerPosition || inputBlocked()) return;
     const QRectF split = PreviewGeometry::splitFrame(viewport_.scaledSize, containerSize());
     if (split.width() <= 2 * PreviewGeometry::kMinimumPaneWidth) return;
     position = std::clamp(position, PreviewGeometry::kMinimumPaneWidth, split.width() - PreviewGeometry::kMinimumPaneWidth);
@@ -235,7 +235,9 @@ void MainScreenViewController::startCrop() {
 }
 
 void MainScreenViewController::setUpPreviewForEnhancedImage() {
-    const Image enhanced = imgFilteredOriginal_, unprocessed = imgToBeFilter_;
+    // A zoom or resize since the run started leaves its result showing another part: the new part's run shows it.
+    const Image enhanced = isPreviewSizeChangingBeforeCallingAlgo_ ? Image() : imgFilteredOriginal_;
+    const Image unprocessed = imgToBeFilter_;
     const double cw = containerSize().width();
     const double d = PreviewGeometry::splitFrame(viewport_.scaledSize, containerSize()).width() *
                      PreviewGeometry::dividerPercent(viewport_.dividerPercent) / 100;
@@ -256,6 +258,7 @@ void MainScreenViewController::setUpPreviewForEnhancedImage() {
     }));
 }
 
+// Panning waits for any run: the part it moves away from is the one being rendered.
 void MainScreenViewController::mouseDown(QPointF point) {
     if (isRunningAlgorithm_ || runs_.isSettling()) return;
     if (!PreviewGeometry::isZoomedIn(viewport_.frame, containerSize())) return;
@@ -309,7 +312,7 @@ void MainScreenViewController::windowDidResize() {
     }
     isResizingWindow_ = true;
     runs_.viewportMoving(300);  // the crop waits for the resize to end, and for a run in progress
-    if (isRunningAlgorithm_) {
+    if (inputBlocked()) {
         publishPicture();
         return;
     }

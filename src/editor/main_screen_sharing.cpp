@@ -29,7 +29,7 @@ void logMailRoute(const QString& route) { qInfo().noquote() << "E-mail through" 
 }  // namespace
 
 void MainScreenViewController::btnSocialShareImageTapped() {
-    if (isRunningAlgorithm_ || !state_.selectedImageFile) return;
+    if (inputBlocked() || !state_.selectedImageFile) return;
     if (const std::optional<QString> problem = sourceFileProblem()) {
         showAlertWithTitle(kCantShare, *problem);
         return;

@@ -176,6 +176,8 @@ public:
 
     // Read-outs for tests and benchmarks.
     bool isRunningAlgorithm() const { return isRunningAlgorithm_; }
+    // A run holds the controls: opening, export or sharing (a preview run holds none).
+    bool inputBlocked() const { return isRunningAlgorithm_ && exclusiveRun_; }
     // Nothing runs, waits or settles, and a preview is shown (invokable, for a host's tests).
     Q_INVOKABLE bool isIdleWithPreview() const;
     int flag_current_Preview_Style() const { return viewport_.style; }
@@ -310,6 +312,7 @@ private:
 
     // Run state.
     bool isRunningAlgorithm_ = false;
+    bool exclusiveRun_ = false;  // the run in progress is an opening, export or share
     bool isExportingPhoto_ = false;
     bool isSocialShareTapped_ = false;
     bool shareWithoutLocation_ = false;  // the picker's "Without location" choice

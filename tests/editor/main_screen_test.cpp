@@ -668,8 +668,9 @@ private slots:
         QVERIFY(ed.controlsShowSettings());
     }
 
-    // A run disables the title bar's window buttons, "Submit Feedback" and "Rate Us" too.
-    void theRunningStateReachesTheTitleBar() {
+    // Opening, export and sharing hold the editor, the title bar's window buttons,
+    // "Submit Feedback" and "Rate Us" included; a preview run holds nothing.
+    void onlyOpeningExportAndSharingHoldTheControls() {
         auto e = openEditor();
         MainScreenViewController& ed = *e->editor;
         QVERIFY(waitIdle(ed));
@@ -677,11 +678,30 @@ private slots:
         ed.setupTitleBarViewForWindow(&window);
         const QList<QToolButton*> buttons = window.menuWidget()->findChildren<QToolButton*>();
         QCOMPARE(buttons.size(), 5);
+        auto* exposure = ed.findChild<GradientSlider*>("sliderExposure");
+        const size_t steps = ed.history().arrayMonitoredActions().size();
+        // A preview run holds nothing: a change made while it lasts is taken, and rendered after it.
         ed.setFieldText("txtExposure", "10");
         ed.textFieldInSettingViewUpdated("txtExposure");
-        QVERIFY(ed.isRunningAlgorithm());
-        for (QToolButton* b : buttons) QVERIFY2(!b->isEnabled(), qPrintable(b->toolTip() + b->text()));
+        QVERIFY(ed.isRunningAlgorithm() && !ed.inputBlocked());
+        QVERIFY(exposure->isEnabledTo(&ed));
+        for (QToolButton* b : buttons) QVERIFY2(b->isEnabled(), qPrintable(b->toolTip() + b->text()));
+        ed.setFieldText("txtExposure", "20");
+        ed.textFieldInSettingViewUpdated("txtExposure");
         QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.session().settings().exposureAmmount.floatValue(), 20.0f);
+        QCOMPARE(ed.history().arrayMonitoredActions().size(), steps + 2);
+        EnhanceSettings settings = ed.session().settings();
+        const Result<Image> fresh = renderChain(ed.session().hdrCache(), settings);
+        QVERIFY(fresh);
+        QCOMPARE(cv::norm(ed.imgFilteredOriginal().pixels(), fresh->pixels(), cv::NORM_INF), 0.0);
+        // An export holds the whole editor, title bar included.
+        const QString out = e->dir.filePath("held.jpg");
+        ed.exportToPath(out, 0.9);
+        QVERIFY(ed.inputBlocked());
+        for (QToolButton* b : buttons) QVERIFY2(!b->isEnabled(), qPrintable(b->toolTip() + b->text()));
+        QVERIFY(!exposure->isEnabledTo(&ed));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out) && ed.isIdleWithPreview(), 30000);
         for (QToolButton* b : buttons) QVERIFY2(b->isEnabled(), qPrintable(b->toolTip() + b->text()));
     }
 
