@@ -121,6 +121,7 @@ void MainScreenViewController::processNewAddedImageFromPath(const QString& path)
     imgToBeFilter_ = session_.original();
     imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_ = Image();
     viewport_.zoom = 1.0f;
+    showsRealPixels_ = false;
     sliderZoom_->setValue(100);
     txtZoomLevel_->setText(zoomText());
     updateUIForPresetMode();

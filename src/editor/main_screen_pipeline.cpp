@@ -209,8 +209,7 @@ void MainScreenViewController::enableActionsAfterPreviewSetup() {
     if (isExtension()) lblFileInfo_->setVisible(true);
     session_.history().refreshButtons();
     showHistoryButtons();
-    btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(viewport_.zoom));
-    btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(viewport_.zoom));
+    showZoom();
     controlsBack_ = true;
     if (focusBeforeRun_ && focusBeforeRun_->isEnabled()) focusBeforeRun_->setFocus();
     focusBeforeRun_ = nullptr;

@@ -75,7 +75,12 @@ void MainScreenViewController::zoomPreviewsWithCurrentZoomFactor(std::optional<Q
     shownEnhanced_ = Image();
     imgToBeFilter_ = session_.original();
     const QSizeF c = containerSize();
-    viewport_.scaledSize = PreviewGeometry::scaledImageSize(session_.original().size(), c, viewport_.zoom);
+    // A zoom is a multiple of "fit", which a resize or another mode changes:
+    // real pixels stay real pixels, any other zoom stays within the range.
+    const PreviewGeometry::ZoomRange range = zoomRange();
+    viewport_.zoom = showsRealPixels_ ? range.realPixels : range.clamped(viewport_.zoom);
+    viewport_.scaledSize = showsRealPixels_ ? QSizeF(session_.original().pixelSize()) / devicePixelRatioOfPreview()
+                                            : PreviewGeometry::scaledImageSize(session_.original().size(), c, viewport_.zoom);
     viewport_.frame = PreviewGeometry::anchoredFrame(viewport_.frame, viewport_.scaledSize,
                                                      anchor.value_or(QPointF(c.width() / 2, c.height() / 2)), c,
                                                      devicePixelRatioOfPreview());
@@ -92,30 +97,37 @@ void MainScreenViewController::scalePreviewToUpdatedSize() {
     imgPreviewSizeScaled_ = std::lround(devicePixels.width()) >= source.pixelSize().width()
                                 ? source.withSize(viewport_.scaledSize)
                                 : Utils::sharedUtils().scaleImage(source, devicePixels).withSize(viewport_.scaledSize);
-    btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(viewport_.zoom));
-    btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(viewport_.zoom));
-    const QSignalBlocker quiet(sliderZoom_);  // a narrower range must not zoom by itself
-    sliderZoom_->setRange(int(PreviewGeometry::kMinimumZoom * 100), int(std::ceil(zoomRange().highest * 100)));
-    sliderZoom_->setValue(int(std::lround(viewport_.zoom * 100)));
+    showZoom();
     publishPicture();
+}
+
+// The read-out, the buttons and the slider say what the zoom is.
+void MainScreenViewController::showZoom() {
+    const PreviewGeometry::ZoomRange range = zoomRange();
+    txtZoomLevel_->setText(zoomText());
+    btnZoomIn_->setEnabled(PreviewGeometry::canZoomIn(viewport_.zoom, range));
+    btnZoomOut_->setEnabled(PreviewGeometry::canZoomOut(viewport_.zoom, range));
+    const QSignalBlocker quiet(sliderZoom_);  // a narrower range must not zoom by itself
+    sliderZoom_->setRange(int(range.lowest * 100), int(std::ceil(range.highest * 100)));
+    sliderZoom_->setValue(int(std::lround(viewport_.zoom * 100)));
 }
 
 void MainScreenViewController::zoomChanged(float z, float debounce, std::optional<QPointF> anchor) {
     viewport_.zoom = z;
-    txtZoomLevel_->setText(zoomText());
+    showsRealPixels_ = z == zoomRange().realPixels;
     zoomPreviewsWithCurrentZoomFactor(anchor);
     scalePreviewToUpdatedSize();
     startTimerEventWithInterval(debounce);
 }
 
-void MainScreenViewController::btnZoomInTapped() {
-    if (session_.original().isNull() || inputBlocked() || !(viewport_.zoom < PreviewGeometry::kMaximumZoom)) return;
-    zoomChanged(PreviewGeometry::zoomedIn(viewport_.zoom), 0.5f);
-}
+void MainScreenViewController::btnZoomInTapped() { stepZoom(true); }
 
-void MainScreenViewController::btnZoomOutTapped() {
-    if (session_.original().isNull() || inputBlocked() || !(viewport_.zoom > PreviewGeometry::kMinimumZoom)) return;
-    zoomChanged(PreviewGeometry::zoomedOut(viewport_.zoom), 0.5f);
+void MainScreenViewController::btnZoomOutTapped() { stepZoom(false); }
+
+void MainScreenViewController::stepZoom(bool in) {
+    if (session_.original().isNull() || inputBlocked()) return;
+    const float z = PreviewGeometry::zoomStep(viewport_.zoom, in, zoomRange());
+    if (z != viewport_.zoom) zoomChanged(z, 0.5f);
 }
 
 void MainScreenViewController::sliderZoomAction(int value) {
@@ -134,7 +146,7 @@ void MainScreenViewController::zoomToRealPixels() { zoomTo(zoomRange().realPixel
 // The point under the cursor stays where it is.
 void MainScreenViewController::scrollWheel(double verticalDelta, QPointF areaPoint) {
     if (session_.original().isNull() || inputBlocked()) return;
-    const float z = PreviewGeometry::wheelZoom(viewport_.zoom, verticalDelta, zoomRange());
+    const float z = PreviewGeometry::zoomStep(viewport_.zoom, !(verticalDelta < 0), zoomRange());
     canvas_->setCursor(Qt::OpenHandCursor);
     const bool rightHalf = viewport_.style == PreviewGeometry::Dual && areaPoint.x() > previewAreaRect().width() / 2.0;
     const QPointF anchor = rightHalf ? areaPoint - QPointF(previewAreaRect().width() / 2.0 + 1, 0) : areaPoint;

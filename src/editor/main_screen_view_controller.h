@@ -285,6 +285,8 @@ private:
     void scalePreviewToUpdatedSize();
     void zoomChanged(float z, float debounce, std::optional<QPointF> anchor = std::nullopt);
     void zoomTo(float z);
+    void stepZoom(bool in);
+    void showZoom();
     PreviewGeometry::ZoomRange zoomRange() const;
     void configureMainVerticalSplitView();
     void splitViewPositionChanged(double position);
@@ -313,6 +315,7 @@ private:
     // Run state.
     bool isRunningAlgorithm_ = false;
     bool exclusiveRun_ = false;  // the run in progress is an opening, export or share
+    bool showsRealPixels_ = false;  // the zoom is 1:1, whatever size the preview takes
     bool isExportingPhoto_ = false;
     bool isSocialShareTapped_ = false;
     bool shareWithoutLocation_ = false;  // the picker's "Without location" choice

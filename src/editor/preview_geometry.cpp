@@ -27,8 +27,6 @@ QRectF centredFrame(QSizeF displayed, QSizeF container) {
                   displayed.width(), displayed.height());
 }
 
-float zoomedIn(float z) { return z < kMaximumZoom ? float(double(z) + 0.1) : z; }
-float zoomedOut(float z) { return z > kMinimumZoom ? float(double(z) - 0.1) : z; }
 
 float ZoomRange::clamped(float z) const { return std::clamp(z, lowest, highest); }
 
@@ -43,8 +41,7 @@ ZoomRange zoomRange(QSize photoPixels, QSizeF container, double devicePixelRatio
     return range;
 }
 
-float wheelZoom(float z, double verticalDelta, const ZoomRange& range) {
-    const bool in = !(verticalDelta < 0);
+float zoomStep(float z, bool in, const ZoomRange& range) {
     float next;
     if (in) next = z < kMaximumZoom ? std::min(float(double(z) + 0.1), kMaximumZoom) : z * 1.25f;
     else next = z > kMaximumZoom ? std::max(z / 1.25f, kMaximumZoom) : float(double(z) - 0.1);
@@ -65,8 +62,8 @@ QRectF anchoredFrame(QRectF frame, QSizeF displayed, QPointF anchor, QSizeF cont
     return QRectF(QPointF(onDevicePixels(x), onDevicePixels(y)), displayed);
 }
 
-bool canZoomIn(float z) { return !(z >= kMaximumZoom); }
-bool canZoomOut(float z) { return !(z <= kMinimumZoom); }
+bool canZoomIn(float z, const ZoomRange& range) { return z < range.highest; }
+bool canZoomOut(float z, const ZoomRange& range) { return z > range.lowest; }
 
 float dividerPercent(float stored) {
     if (stored == 0) return 50;

@@ -51,15 +51,12 @@ struct ZoomRange {
 };
 ZoomRange zoomRange(QSize photoPixels, QSizeF container, double devicePixelRatio);
 
-// Zoom buttons step by 0.1 in double precision and store a float, only while
-// below (above) their limits of 50 % and 150 %.
-float zoomedIn(float z);
-float zoomedOut(float z);
-bool canZoomIn(float z);
-bool canZoomOut(float z);
-// The scroll wheel steps by 0.1 up to the buttons' limit and by a quarter of
-// the zoom above it, stops on 1:1 when a step would pass it, and clamps.
-float wheelZoom(float z, double verticalDelta, const ZoomRange& range);
+// A zoom step, of the buttons, the keys and the wheel alike: by 0.1 (in
+// double precision, stored as a float) from 50 % to 150 %, by a quarter of
+// the zoom above; it stops on 1:1 when it would pass it, and clamps.
+float zoomStep(float z, bool in, const ZoomRange& range);
+bool canZoomIn(float z, const ZoomRange& range);
+bool canZoomOut(float z, const ZoomRange& range);
 
 // The picture's frame at its new size `displayed`, keeping the photo point
 // under `anchor` (container coordinates) where it was: an axis on which the

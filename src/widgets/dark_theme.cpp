@@ -23,7 +23,7 @@ QPalette darkPalette() {
         p.setColor(group, QPalette::HighlightedText, off ? faint : QColor(255, 255, 255));
         p.setColor(group, QPalette::Link, QColor(120, 170, 255));
         p.setColor(group, QPalette::LinkVisited, QColor(180, 150, 255));
-        // The faint greys the separators and the dual-mode divider are drawn in.
+        // Bevels, frames and shadows.
         p.setColor(group, QPalette::Mid, QColor(80, 76, 72));
         p.setColor(group, QPalette::Dark, QColor(20, 18, 17));
         p.setColor(group, QPalette::Light, QColor(90, 86, 82));

@@ -131,6 +131,11 @@ void GradientSlider::paintEvent(QPaintEvent*) {
     painter.setBrush(isEnabled() ? QColor(225, 42, 69) : QColor(85, 85, 85));
     painter.setPen(QPen(QColor::fromRgbF(20 / 255.0f, 15 / 255.0f, 13 / 255.0f, 0.9f), 2));
     painter.drawEllipse(centre, 5.5, 5.5);
+    if (hasFocus()) {  // where the keys go, for those who use them
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(palette().color(QPalette::Highlight).lighter(150), 1.5));
+        painter.drawEllipse(centre, 8.5, 8.5);
+    }
 }
 
 void GradientSlider::mouseDoubleClickEvent(QMouseEvent*) { emit resetRequested(); }

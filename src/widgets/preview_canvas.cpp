@@ -12,6 +12,8 @@ namespace {
 constexpr double kDividerGrab = 6;
 const QColor kBackground(36, 33, 31);
 const QColor kDivider(230, 230, 230);
+// The line between the halves in dual mode: the faint grey of the separators.
+const QColor kDualDivider(167, 166, 165, 26);
 
 }  // namespace
 
@@ -60,7 +62,7 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
         paintContainer(painter, picture_.dualContainer, true, false);
         painter.fillRect(QRectF(picture_.area.x() + picture_.area.width() / 2.0 - 1, picture_.area.y(), 2,
                                 picture_.area.height()),
-                         kDivider);
+                         kDualDivider);
         // The before/after bar under the two halves.
         painter.setPen(QColor(160, 160, 160));
         const QRectF bar(picture_.area.x(), picture_.area.bottom() + 2, picture_.area.width(), 22);

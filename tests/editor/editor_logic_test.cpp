@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "editor/image_info.h"
 #include "editor/newest_only.h"
@@ -40,26 +41,31 @@ TEST(InfoLine, DecimalUnits) {
     }
 }
 
-TEST(Zoom, ButtonsStopAtTheLimitsWheelClamps) {
+// The buttons, keys and wheel step alike: tenths from 50 % to 150 %, then a
+// quarter at a time; a step that would pass 1:1 stops on it; the range clamps.
+TEST(Zoom, StepsAreTenthsThenQuartersAndStopOnRealPixels) {
+    const ZoomRange small{0.5f, 0.64f, 1.5f};
     float z = 1.0f;
     int steps = 0;
-    while (canZoomIn(z) && steps < 20) z = zoomedIn(z), ++steps;
+    while (canZoomIn(z, small) && steps < 20) z = zoomStep(z, true, small), ++steps;
     EXPECT_EQ(steps, 5);
     EXPECT_NEAR(z, 1.5f, 1e-6);
-    z = 1.0f;
-    steps = 0;
-    while (canZoomOut(z) && steps < 20) z = zoomedOut(z), ++steps;
-    EXPECT_EQ(steps, 5);
-    EXPECT_NEAR(z, 0.5f, 1e-6);
+    std::vector<float> out;
+    while (canZoomOut(z, small) && out.size() < 20) out.push_back(z = zoomStep(z, false, small));
+    ASSERT_EQ(out.size(), 11u);
+    EXPECT_FLOAT_EQ(out[7], 0.7f);
+    EXPECT_EQ(out[8], 0.64f) << "1:1 is a stop on the way";
+    EXPECT_FLOAT_EQ(out[9], 0.54f);
+    EXPECT_EQ(out[10], 0.5f) << "and 50 % the end";
     const ZoomRange range{0.5f, 6.0f, 12.0f};
-    EXPECT_EQ(wheelZoom(1.45f, 120, range), 1.5f);
-    EXPECT_EQ(wheelZoom(0.55f, -120, range), 0.5f);
-    EXPECT_FLOAT_EQ(wheelZoom(1.0f, 0, range), 1.1f) << "a horizontal-only scroll zooms in";
-    EXPECT_FLOAT_EQ(wheelZoom(1.5f, 120, range), 1.875f) << "beyond the buttons, a quarter at a time";
-    EXPECT_EQ(wheelZoom(5.0f, 120, range), 6.0f) << "a step that would pass 1:1 stops on it";
-    EXPECT_EQ(wheelZoom(7.0f, -120, range), 6.0f);
-    EXPECT_EQ(wheelZoom(11.0f, 120, range), 12.0f);
-    EXPECT_EQ(wheelZoom(1.8f, -120, range), 1.5f) << "and back to the buttons' steps";
+    EXPECT_EQ(zoomStep(1.45f, true, range), 1.5f);
+    EXPECT_EQ(zoomStep(0.55f, false, range), 0.5f);
+    EXPECT_FLOAT_EQ(zoomStep(1.5f, true, range), 1.875f) << "beyond 150 %, a quarter at a time";
+    EXPECT_EQ(zoomStep(5.0f, true, range), 6.0f) << "a step that would pass 1:1 stops on it";
+    EXPECT_EQ(zoomStep(7.0f, false, range), 6.0f);
+    EXPECT_EQ(zoomStep(11.0f, true, range), 12.0f);
+    EXPECT_EQ(zoomStep(1.8f, false, range), 1.5f) << "and back to tenths";
+    EXPECT_FALSE(canZoomIn(12.0f, range));
 }
 
 // A 24 MP photo in the preview of a 1600 x 1000 window: the range reaches one

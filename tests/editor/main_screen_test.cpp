@@ -321,15 +321,24 @@ private slots:
         QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &ed, QKeySequence(Qt::CTRL | Qt::Key_1));
         QCOMPARE(ed.zoomText(), QStringLiteral("Zoom: 1:1"));
         QVERIFY2(slider->maximum() >= 2 * slider->value() - 1, qPrintable(QString::number(slider->maximum())));
-        e->clock.fire();
-        QVERIFY(waitIdle(ed));
-        const QRectF frame = ed.canvas()->picture().imageFrame;
-        const QSizeF devicePixels = frame.size() * ed.devicePixelRatioF();
-        QVERIFY(qAbs(devicePixels.width() - 2100) < 0.01 && qAbs(devicePixels.height() - 1400) < 0.01);
-        const cv::Mat part = ed.imgToBeFilter().pixels();
-        const cv::Rect inPhoto(int(-frame.x()), int(-frame.y()), part.cols, part.rows);
-        QCOMPARE(cv::norm(part, ed.inputOriginalImage().pixels()(inPhoto), cv::NORM_INF), 0.0);
-        QVERIFY(part.total() < ed.inputOriginalImage().pixels().total() / 2);  // only the visible part is rendered
+        // Real pixels stay real pixels when the preview takes another size or mode.
+        const auto showsOwnPixels = [&](const char* when) {
+            e->clock.fire();
+            QVERIFY2(waitIdle(ed), when);
+            QCOMPARE(ed.zoomText(), QStringLiteral("Zoom: 1:1"));
+            const QRectF frame = ed.canvas()->picture().imageFrame;
+            const QSizeF devicePixels = frame.size() * ed.devicePixelRatioF();
+            QVERIFY2(qAbs(devicePixels.width() - 2100) < 0.01 && qAbs(devicePixels.height() - 1400) < 0.01, when);
+            const cv::Mat part = ed.imgToBeFilter().pixels();
+            const cv::Rect inPhoto(int(-frame.x()), int(-frame.y()), part.cols, part.rows);
+            QVERIFY2(cv::norm(part, ed.inputOriginalImage().pixels()(inPhoto), cv::NORM_INF) == 0, when);
+            QVERIFY2(part.total() < ed.inputOriginalImage().pixels().total() / 2, when);  // only the visible part is rendered
+        };
+        showsOwnPixels("after Ctrl+1");
+        ed.resize(ed.width() - 137, ed.height() - 51);
+        showsOwnPixels("in a smaller window");
+        ed.btnSingleSplitDualModeTapped(2);
+        showsOwnPixels("in dual mode");
         slider->setValue(slider->value() + 50);
         QVERIFY(ed.zoomText() != QStringLiteral("Zoom: 1:1"));
         e->clock.fire();
