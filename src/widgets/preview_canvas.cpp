@@ -15,6 +15,17 @@ const QColor kDivider(230, 230, 230);
 // The line between the halves in dual mode: the faint grey of the separators.
 const QColor kDualDivider(167, 166, 165, 26);
 
+// A soft shadow under the picture where it does not fill its container, so
+// that it stands off the dark background.
+void paintShadow(QPainter& painter, const QRectF& picture) {
+    constexpr int kSpread = 8;
+    painter.setPen(Qt::NoPen);
+    for (int i = kSpread; i > 0; --i) {
+        painter.setBrush(QColor(0, 0, 0, 10 + 4 * (kSpread - i)));
+        painter.drawRoundedRect(picture.adjusted(-i, -i + 2, i, i + 2), i, i);
+    }
+}
+
 }  // namespace
 
 PreviewCanvas::PreviewCanvas(QWidget* parent) : QWidget(parent) {
@@ -36,7 +47,9 @@ std::optional<double> PreviewCanvas::dividerX() const {
 void PreviewCanvas::paintContainer(QPainter& painter, const QRectF& container, bool enhancedSide, bool withStrip) const {
     painter.save();
     painter.translate(picture_.area.topLeft() + container.topLeft());
-    painter.setClipRect(QRectF(QPointF(0, 0), container.size()));
+    const QRectF inside(QPointF(0, 0), container.size());
+    if (!picture_.imageFrame.contains(inside)) paintShadow(painter, picture_.imageFrame);
+    painter.setClipRect(inside);
     const QImage& enhanced = picture_.enhanced;
     if (!enhancedSide || enhanced.isNull()) {
         if (!picture_.unprocessed.isNull()) painter.drawImage(picture_.imageFrame, picture_.unprocessed);
