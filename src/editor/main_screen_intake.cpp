@@ -122,8 +122,7 @@ void MainScreenViewController::processNewAddedImageFromPath(const QString& path)
     imgFilteredOriginal_ = imgFilteredBeforeClickedPrvw_ = Image();
     viewport_.zoom = 1.0f;
     showsRealPixels_ = false;
-    sliderZoom_->setValue(100);
-    txtZoomLevel_->setText(zoomText());
+    showZoom();
     updateUIForPresetMode();
     refreshPresetList();
     setupViewForCustomEnhance(true);

@@ -170,7 +170,7 @@ void MainScreenViewController::layOutPreviewInStyle(int style) {
     if (session_.original().isNull()) return;
     qInfo().noquote() << "Preview Style Changed !!";
     txtZoomLevel_->setVisible(true);
-    sliderZoom_->setValue(int(std::lround(viewport_.zoom * 100)));
+    showZoom();
     const bool dualChanges = (style == PreviewGeometry::Dual) != (viewport_.style == PreviewGeometry::Dual);
     viewport_.style = style;
     if (!dualChanges) {
