@@ -58,13 +58,15 @@ void MainScreenViewController::sliderMoving(const AdjustmentParameter* spec, flo
 }
 
 void MainScreenViewController::startLiveRender(const EnhanceSettings& settings) {
+    livePhoto_ = session_.generation();
     liveRender_.setFuture(QtConcurrent::run([cache = session_.hdrCache(), settings] { return renderChain(cache, settings); }));
 }
 
 void MainScreenViewController::liveRenderEnded() {
     const Result<Image> output = liveRender_.result();
     // A run that started meanwhile owns the preview (and may have replaced the cache).
-    if (output && liveWanted_ && !isRunningAlgorithm_ && output->pixelSize() == imgToBeFilter_.pixelSize()) {
+    if (output && liveWanted_ && !isRunningAlgorithm_ && livePhoto_ == session_.generation() &&
+        output->pixelSize() == imgToBeFilter_.pixelSize()) {
         ++liveRenders_;
         shownEnhanced_ = output->withSize(imgToBeFilter_.size());
         publishPicture();

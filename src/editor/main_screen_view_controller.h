@@ -334,6 +334,7 @@ private:
     NewestOnly<EnhanceSettings> live_;
     quint64 liveRenders_ = 0;  // renders shown while a slider moves, for tests and benchmarks
     bool liveWanted_ = false;  // a slider is moving: a live result may be shown
+    quint64 livePhoto_ = 0;    // the photo the live render under way belongs to
     // From a crop's start until its result is handled: the watcher's own state
     // turns false as the thread ends, before its result reaches this thread.
     bool cropping_ = false;
