@@ -188,7 +188,6 @@ void MainScreenViewController::setControlsEnabled(bool enabled) {
 }
 
 void MainScreenViewController::disableActionsInRunningMode() {
-    if (window()) window()->setProperty("tonavexResizable", false);
     // Disabling moves the focus away; the field being stepped with the arrow keys gets it back after the run.
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focusBeforeRun_ = focused;
     setControlsEnabled(false);

@@ -4,6 +4,7 @@
 #include "imaging/adjustment_parameters.h"
 #include "imaging/image_effects.h"
 #include "imaging/per_colour.h"
+#include "imaging/render_enhanced.h"
 #include "imaging/utils.h"
 
 namespace {
@@ -119,7 +120,6 @@ FilterImage adjustmentChain(const Image& image, const EnhanceSettings& s) {
 
 Image Utils::customEnhanceImageWithPresetObject(const Image& image, const QString&, const QString&,
                                                 const EnhanceSettings& s) const {
-    const FilterImage output = adjustmentChain(image, s);
-    if (output.isNull()) return {};
-    return Image(output.renderDithered({0, 0}), output.extent().size());
+    const Result<Image> output = renderChain(image, s);
+    return output ? *output : Image();
 }

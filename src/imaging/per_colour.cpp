@@ -64,23 +64,23 @@ float hueToChannel(float p, float q, float t) {
 }
 
 // A pixel as the per-colour steps judge it: its colour encoded (0 to 255),
-// its hue and the part of a step it takes: its chroma, 0 for greys (whose
-// hue of 0 would put them in the red window) up to 1 for pure colours.
+// its hue, saturation and lightness, and the part of a step it takes: its
+// chroma, 0 for greys (whose hue of 0 would put them in the red window) up
+// to 1 for pure colours.
 struct Encoded {
     float rgb[3];
-    float hue = 0, colourfulness;
+    float hue = 0, saturation = 0, lightness = 0, colourfulness;
 
     explicit Encoded(const float* linear) {
         for (int c = 0; c < 3; ++c) rgb[c] = LinearLight::encodedValue(linear[c]) * 255.0f;
         colourfulness = (std::max({rgb[0], rgb[1], rgb[2]}) - std::min({rgb[0], rgb[1], rgb[2]})) / 255.0f;
-        PerColour::RGB2HSL(rgb[0], rgb[1], rgb[2], &hue, nullptr, nullptr);
+        PerColour::RGB2HSL(rgb[0], rgb[1], rgb[2], &hue, &saturation, &lightness);
     }
 };
 
 // Moves the pixel's HSL lightness, going `weight` of the way in encoded values.
 void adjustLuminance(float* linear, const Encoded& pixel, float amount, float weight) {
-    float hue = 0, s = 0, l = 0;
-    PerColour::RGB2HSL(pixel.rgb[0], pixel.rgb[1], pixel.rgb[2], &hue, &s, &l);
+    const float hue = pixel.hue, s = pixel.saturation, l = pixel.lightness;
     const float lum = std::clamp(l * amount / 800 + l, 0.1f, 0.9f);
     float rgb[3] = {lum, lum, lum};
     if (s != 0) {

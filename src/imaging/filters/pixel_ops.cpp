@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
-#include "imaging/filters/linear_light.h"
 #include "imaging/filters/vibrance.h"
 
 namespace {
@@ -155,21 +153,6 @@ PixelOp vignette(cv::Point2d centre, float radius, float intensity, float fallof
             p[2] *= m;
         }
     };
-}
-
-void applyAt(const uchar* row, const std::vector<int>& columns, const PixelOp& op, int y, std::vector<uchar>& out,
-             std::span<const float> weights) {
-    const int n = int(columns.size());
-    out.resize(size_t(n) * 4);
-    thread_local std::vector<float> linear, before;
-    linear.resize(size_t(n) * 4);
-    for (int i = 0; i < n; ++i) std::copy_n(row + 4 * columns[size_t(i)], 4, out.data() + 4 * i);
-    LinearLight::decodeRow(out.data(), linear.data(), n);
-    if (!weights.empty()) before = linear;
-    op(linear.data(), n, y);
-    for (size_t i = 0; i < weights.size(); ++i)
-        for (size_t c = 4 * i; c < 4 * i + 3; ++c) linear[c] = weights[i] * linear[c] + (1.0f - weights[i]) * before[c];
-    LinearLight::encodeRow(linear.data(), out.data(), n);
 }
 
 // Rotation of the colour cube about its grey diagonal.

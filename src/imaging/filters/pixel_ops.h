@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <opencv2/core.hpp>
-#include <span>
 
 #include "imaging/filters/filter_image.h"
 
@@ -40,13 +39,5 @@ PixelOp highlightShadow(float highlight, float shadow, cv::Mat mask = {});
 PixelOp vignette(cv::Point2d centre, float radius, float intensity, float falloff, int height);
 
 cv::Matx33f hueRotation(float radians);
-
-// The bytes of the pixels at `columns` of an 8-bit RGBA row, each taken
-// through `op` exactly as rendering the whole row would take it (decoded to
-// linear light, changed, encoded), packed in the order of `columns`. With
-// `weights` (one per column, 0..1), each pixel goes only that part of the way
-// in linear light; a weight of 1 gives the full result exactly.
-void applyAt(const uchar* row, const std::vector<int>& columns, const PixelOp& op, int y, std::vector<uchar>& out,
-             std::span<const float> weights = {});
 
 }  // namespace PixelOps
