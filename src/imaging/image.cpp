@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "imaging/pixel_layout.h"
+
 Image::Image(cv::Mat rgbaPremultiplied) : Image(rgbaPremultiplied, QSizeF(rgbaPremultiplied.cols, rgbaPremultiplied.rows)) {}
 
 Image::Image(cv::Mat rgbaPremultiplied, QSizeF pointSize) : pixels_(std::move(rgbaPremultiplied)), pointSize_(pointSize) {
@@ -15,6 +17,22 @@ Image Image::fromQImage(QImage image) {
     cv::Mat pixels(image.height(), image.width(), CV_8UC4);
     for (int y = 0; y < image.height(); ++y) std::memcpy(pixels.ptr(y), image.constScanLine(y), size_t(image.width()) * 4);
     return Image(pixels);
+}
+
+Image Image::fromDeep(cv::Mat straightRgba16) {
+    CV_Assert(straightRgba16.type() == CV_16UC4);
+    cv::Mat eight;
+    straightRgba16.convertTo(eight, CV_8U, 1.0 / 257);
+    PixelLayout::premultiply(eight);
+    Image image(std::move(eight));
+    image.deep_ = std::move(straightRgba16);
+    return image;
+}
+
+Image Image::withSize(QSizeF pointSize) const {
+    Image sized(pixels_, pointSize);
+    sized.deep_ = deep_;
+    return sized;
 }
 
 QImage Image::toQImage() const {

@@ -19,6 +19,10 @@ public:
     // Taken by value: a picture handed over whole is converted in place, so a
     // large one is not held three times over while it is copied.
     static Image fromQImage(QImage image);
+    // A picture decoded at 16 bits per channel (CV_16UC4, straight RGBA): its
+    // 8-bit pixels are derived from it, and both are kept, so the HDR step and
+    // the preview work as for any photo while an export can use every bit.
+    static Image fromDeep(cv::Mat straightRgba16);
 
     bool isNull() const { return pixels_.empty(); }
     // Points. Zero for no image.
@@ -26,13 +30,17 @@ public:
     QSize pixelSize() const { return {pixels_.cols, pixels_.rows}; }
     // Read-only: the matrix is shared with every copy of this image.
     const cv::Mat& pixels() const { return pixels_; }
+    // The 16-bit pixels of a picture decoded at more than 8 bits; empty for
+    // any other picture.
+    const cv::Mat& deepPixels() const { return deep_; }
     // The same pixels drawn at another point size.
-    Image withSize(QSizeF pointSize) const { return Image(pixels_, pointSize); }
+    Image withSize(QSizeF pointSize) const;
     // A read-only view of the pixels for display, without copying; it keeps
     // them alive, and writing into it detaches a copy.
     QImage toQImage() const;
 
 private:
     cv::Mat pixels_;
+    cv::Mat deep_;
     QSizeF pointSize_;
 };

@@ -3,6 +3,8 @@
 #include "imaging/exiv2_metadata.h"
 #include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
+#include "imaging/intake/heif_intake.h"
+#include "imaging/intake/raw_intake.h"
 #include "imaging/picture_reader.h"
 #include "imaging/png_chunks.h"
 #include "imaging/read_warnings.h"
@@ -70,6 +72,8 @@ ImageProperties properties(const QString& path) {
     const Result<QByteArray> bytes = readRegularFile(path, kAllocationLimitBytes);
     if (!bytes) return {};
     const ReadWarnings quiet;
+    if (RawIntake::holds(path, *bytes)) return RawIntake::properties(*bytes);
+    if (HeifIntake::holds(*bytes)) return HeifIntake::properties(*bytes);
     const QSize stored = storedPictureSize(*bytes);
     if (!stored.isValid()) return {};
     ImageProperties properties{{kPixelWidth, stored.width()}, {kPixelHeight, stored.height()}};

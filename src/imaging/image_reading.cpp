@@ -5,13 +5,17 @@
 #include <memory>
 #include <utility>
 
+#include "imaging/colour/picture_profile.h"
 #include "imaging/exiv2_metadata.h"
 #include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
 #include "imaging/image_orientation.h"
+#include "imaging/intake/heif_intake.h"
+#include "imaging/intake/raw_intake.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/picture_reader.h"
 #include "imaging/pixel_limit.h"
+#include "imaging/png_ancillary.h"
 #include "imaging/png_chunks.h"
 #include "imaging/png_decoder.h"
 #include "imaging/read_warnings.h"
@@ -19,20 +23,29 @@
 
 namespace {
 
-// The orientation value comes from the metadata library for every format,
-// the same source the properties dictionary reads, so that a picture loads
-// upright exactly when its "Orientation" says how it is stored.
-int storedOrientation(const QByteArray& bytes) {
+// The orientation value and the colour profile come from the metadata
+// library for every format, the same source the properties dictionary reads,
+// so that a picture loads upright exactly when its "Orientation" says how it
+// is stored, and in the colours its profile says.
+ImageProperties storedLayout(const QByteArray& bytes) {
+    using namespace ImageProperty;
+    ImageProperties layout;
     Exiv2Metadata::initialise();
     try {
         auto image = Exiv2Metadata::openPicture(bytes);
-        if (!image) return 0;
+        if (!image) return layout;
         image->readMetadata();
-        return Exiv2Metadata::orientationOf(*image);
+        layout.insert(kOrientation, Exiv2Metadata::orientationOf(*image));
+        if (image->iccProfileDefined())
+            layout.insert(kICCProfile, QByteArray(reinterpret_cast<const char*>(image->iccProfile()->pData_),
+                                                  qsizetype(image->iccProfile()->size_)));
     } catch (const std::exception&) {
-        return 0;
     }
+    if (PngChunks::declaredSize(bytes)) PngAncillaryProperties::add(PngChunks::read(bytes), layout);
+    return layout;
 }
+
+int storedOrientation(const QByteArray& bytes) { return storedLayout(bytes).value(ImageProperty::kOrientation).toInt(); }
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -148,9 +161,16 @@ namespace ImageFileService {
 Result<Image> read(const QString& path) {
     const Result<QByteArray> bytes = readRegularFile(path, ImageFileService::kAllocationLimitBytes);
     if (!bytes) return Failure{bytes.reason()};
+    if (RawIntake::holds(path, *bytes)) return RawIntake::read(*bytes);
+    if (HeifIntake::holds(*bytes)) return HeifIntake::read(*bytes);
+    const ImageProperties layout = storedLayout(*bytes);
+    const Result<ColourProfile> profile = PictureProfile::of(layout);
+    if (!profile) return Failure{profile.reason()};
     Result<cv::Mat> stored = decodeStored(*bytes);
     if (!stored) return Failure{stored.reason()};
-    return Image(ImageOrientation::uprightFromStored(*std::move(stored), storedOrientation(*bytes)));
+    cv::Mat upright = ImageOrientation::uprightFromStored(*std::move(stored), layout.value(ImageProperty::kOrientation).toInt());
+    profile->convertToSrgb(upright);
+    return upright.depth() == CV_16U ? Image::fromDeep(std::move(upright)) : Image(std::move(upright));
 }
 
 Image load(const QString& path) {
@@ -162,6 +182,10 @@ QList<QSize> bitmapRepresentations(const QString& path) {
     const Result<QByteArray> bytes = readRegularFile(path, ImageFileService::kAllocationLimitBytes);
     if (!bytes) return {};
     const ReadWarnings quiet;
+    if (RawIntake::holds(path, *bytes) || HeifIntake::holds(*bytes)) {
+        const QSize size = RawIntake::holds(path, *bytes) ? RawIntake::uprightSize(*bytes) : HeifIntake::uprightSize(*bytes);
+        return size.isEmpty() ? QList<QSize>() : QList<QSize>{size};
+    }
     const int orientation = storedOrientation(*bytes);
     if (const std::optional<QSize> png = PngChunks::declaredSize(*bytes))
         return {ImageOrientation::uprightSize(*png, orientation)};
@@ -182,14 +206,20 @@ QList<QSize> bitmapRepresentations(const QString& path) {
 }
 
 QStringList readableExtensions() {
-    QStringList extensions;
+    QStringList extensions = RawIntake::kSuffixes;
+    extensions << QStringLiteral("heic") << QStringLiteral("heif") << QStringLiteral("avif");
     for (const QByteArray& format : QImageReader::supportedImageFormats())
         if (offered(format)) extensions.append(QString::fromLatin1(format));
     return extensions;
 }
 
 QStringList readableMimeTypes() {
-    QStringList types;
+    QStringList types{QStringLiteral("image/heic"), QStringLiteral("image/heif"), QStringLiteral("image/avif")};
+    const QMimeDatabase database;
+    for (const QString& suffix : RawIntake::kSuffixes)
+        if (const QMimeType type = database.mimeTypeForFile(QStringLiteral("photo.") + suffix, QMimeDatabase::MatchExtension);
+            !type.isDefault() && !types.contains(type.name()))
+            types.append(type.name());
     for (const QByteArray& type : QImageReader::supportedMimeTypes())
         if (offered(type)) types.append(QString::fromLatin1(type));
     return types;

@@ -10,6 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "imaging/colour/picture_profile.h"
 #include "imaging/exiv2_metadata.h"
 #include "imaging/gif_encoder.h"
 #include "imaging/image_file_service.h"
@@ -158,6 +159,22 @@ bool holdsMetadata(const QString& type) {
            type == kUTTypeWebP;
 }
 
+// Rasters hold sRGB: a file that names another profile gets its numbers in
+// that profile, and a profile that cannot be used is left out.
+Raster inWrittenProfile(const QString& type, const Raster& raster, ImageProperties& properties) {
+    if (!holdsMetadata(type)) return raster;
+    const Result<ColourProfile> target = PictureProfile::of(properties);
+    if (!target) {
+        properties.remove(kICCProfile);
+        properties.remove(kProfileName);
+        return raster;
+    }
+    if (target->matchesSrgb()) return raster;
+    Raster converted = raster.clone();
+    target->convertFromSrgb(converted);
+    return converted;
+}
+
 Result<Done> saveTemporary(const QString& path, const QByteArray& bytes) {
     // A short name of its own: the destination's name may already use every byte a name can have.
     QTemporaryFile file(QFileInfo(path).dir().filePath(QStringLiteral(".write-XXXXXX")));
@@ -185,10 +202,12 @@ Result<Done> writeRaster(const QString& path, const QString& typeIdentifier, con
     if (raster.depth() == CV_16U && !(format && format->holdsSixteenBits))
         return Failure{QStringLiteral("16 bits per channel are written as PNG or TIFF only, not as %1")
                            .arg(format ? format->name : typeIdentifier)};
-    QByteArray bytes = encode(typeIdentifier, raster, properties);
+    ImageProperties written = properties;
+    const Raster pixels = inWrittenProfile(typeIdentifier, raster, written);
+    QByteArray bytes = encode(typeIdentifier, pixels, written);
     if (bytes.isEmpty()) return Failure{QStringLiteral("the picture could not be encoded as %1").arg(typeIdentifier)};
-    if (holdsMetadata(typeIdentifier) && carriesMetadata(properties))
-        bytes = withMetadata(bytes, properties, QSize(raster.cols, raster.rows));
+    if (holdsMetadata(typeIdentifier) && carriesMetadata(written))
+        bytes = withMetadata(bytes, written, QSize(pixels.cols, pixels.rows));
     if (durability == Durability::Synced) return writeWholeFile(path, bytes);
     return saveTemporary(path, bytes);
 }

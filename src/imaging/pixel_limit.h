@@ -13,9 +13,10 @@ class PixelLimit {
 public:
     explicit PixelLimit(qint64 bytes) : bytes_(bytes) {}
 
-    // False, and the reason kept, when `width` x `height` RGBA pixels exceed the limit.
-    bool admits(qint64 width, qint64 height) {
-        if (width <= 0 || height <= bytes_ / 4 / width) return true;  // divided: two 32-bit sizes overflow a product
+    // False, and the reason kept, when `width` x `height` pixels of
+    // `bytesPerPixel` (RGBA at 8 bits: 4) exceed the limit.
+    bool admits(qint64 width, qint64 height, int bytesPerPixel = 4) {
+        if (width <= 0 || height <= bytes_ / bytesPerPixel / width) return true;  // divided: two 32-bit sizes overflow a product
         refusal_ = Failure{QStringLiteral("is too large (%1 × %2 pixels)").arg(width).arg(height)};
         return false;
     }

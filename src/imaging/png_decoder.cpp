@@ -28,14 +28,15 @@ QString readable(png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp message) { ReadWarnings::collect(readable(message), false); }
 
-// Every layout becomes 8-bit RGBA; an absent alpha channel is filled opaque.
-bool requestRgba(png_structp png, png_infop info) {
+// Every layout becomes RGBA, of 16 bits where the file has them, of 8
+// otherwise; an absent alpha channel is filled opaque.
+bool requestRgba(png_structp png, png_infop info, bool deep) {
     png_set_expand(png);
-    png_set_scale_16(png);
+    if (deep) png_set_swap(png);  // the file stores big-endian samples
     png_set_gray_to_rgb(png);
     const png_byte colour = png_get_color_type(png, info);
     const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-    if (!alpha) png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    if (!alpha) png_set_add_alpha(png, deep ? 0xffff : 0xff, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     return alpha;
@@ -61,14 +62,15 @@ bool decode(std::FILE* file, cv::Mat& rgba, PixelLimit& limit) {
     png_read_info(png, info);
     const size_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (!limit.admits(qint64(width), qint64(height))) png_longjmp(png, 1);
-    const bool alpha = requestRgba(png, info);
-    rgba.create(int(height), int(width), CV_8UC4);
+    const bool deep = png_get_bit_depth(png, info) == 16;
+    const bool alpha = requestRgba(png, info, deep);
+    rgba.create(int(height), int(width), deep ? CV_16UC4 : CV_8UC4);
     rows.resize(height);
     for (size_t y = 0; y < height; ++y) rows[y] = rgba.ptr(int(y));
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (alpha) PixelLayout::premultiply(rgba);
+    if (alpha && !deep) PixelLayout::premultiply(rgba);
     return true;
 }
 

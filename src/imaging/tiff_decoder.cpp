@@ -31,8 +31,15 @@ bool isGrey(const Layout& layout) {
     return layout.photometric == PHOTOMETRIC_MINISBLACK || layout.photometric == PHOTOMETRIC_MINISWHITE;
 }
 
+// 16-bit samples are kept, straight, unless the file stores them premultiplied.
+bool keepsSixteenBits(const Layout& layout) {
+    return layout.format == SAMPLEFORMAT_UINT && layout.bits == 16 && layout.extraKind != EXTRASAMPLE_ASSOCALPHA &&
+           (isGrey(layout) || layout.photometric == PHOTOMETRIC_RGB);
+}
+
 bool decodedByHand(const Layout& layout) {
     if (layout.format == SAMPLEFORMAT_IEEEFP) return layout.bits == 32 && (isGrey(layout) || layout.photometric == PHOTOMETRIC_RGB);
+    if (keepsSixteenBits(layout)) return true;
     return layout.format == SAMPLEFORMAT_UINT && (layout.bits == 8 || layout.bits == 16) && isGrey(layout) && layout.samples >= 2;
 }
 
@@ -41,22 +48,25 @@ bool decodedByHand(const Layout& layout) {
 // darkens half-transparent edges, while the other way round would show the
 // colour hidden under transparent areas.
 cv::Mat rgbaOf(const cv::Mat& samples, const Layout& layout) {
-    const double scale = layout.format == SAMPLEFORMAT_IEEEFP ? 255.0 : layout.bits == 16 ? 1.0 / 257 : 1.0;
-    cv::Mat eight;
-    samples.convertTo(eight, CV_8U, scale);  // saturating: floats out of 0.0 to 1.0 clip
+    const bool deep = keepsSixteenBits(layout);
+    const double scale = layout.format == SAMPLEFORMAT_IEEEFP ? 255.0 : layout.bits == 16 && !deep ? 1.0 / 257 : 1.0;
+    const int depth = deep ? CV_16U : CV_8U;
+    const double most = deep ? 65535 : 255;
+    cv::Mat scaled;
+    samples.convertTo(scaled, depth, scale);  // saturating: floats out of 0.0 to 1.0 clip
     std::vector<cv::Mat> channels;
-    cv::split(eight, channels);
+    cv::split(scaled, channels);
     const size_t colours = isGrey(layout) ? 1 : 3;
     if (channels.size() < colours) return {};
     const bool alpha = channels.size() > colours;
     const bool premultiplied = alpha && layout.extraKind == EXTRASAMPLE_ASSOCALPHA;
-    const cv::Mat opacity = alpha ? channels[colours] : cv::Mat(eight.size(), CV_8U, cv::Scalar(255));
+    const cv::Mat opacity = alpha ? channels[colours] : cv::Mat(scaled.size(), depth, cv::Scalar(most));
     if (layout.photometric == PHOTOMETRIC_MINISWHITE)
-        channels[0] = (premultiplied ? opacity : cv::Mat(eight.size(), CV_8U, cv::Scalar(255))) - channels[0];
+        channels[0] = (premultiplied ? opacity : cv::Mat(scaled.size(), depth, cv::Scalar(most))) - channels[0];
     const size_t green = colours == 3 ? 1 : 0, blue = colours == 3 ? 2 : 0;
     cv::Mat rgba;
     cv::merge(std::vector<cv::Mat>{channels[0], channels[green], channels[blue], opacity}, rgba);
-    if (!premultiplied) PixelLayout::premultiply(rgba);
+    if (!premultiplied && !deep) PixelLayout::premultiply(rgba);
     return rgba;
 }
 

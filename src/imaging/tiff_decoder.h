@@ -14,8 +14,9 @@
 // refuses; 0.0 to 1.0 becomes 0 to 255, as a viewer shows them).
 namespace TiffDecoder {
 
-// The first picture as RGBA premultiplied, 8 bits, as stored (the orientation
-// not applied); empty when it is damaged or `limit` refuses its size.
+// The first picture as stored (the orientation not applied): RGBA
+// premultiplied at 8 bits, or straight at 16 (CV_16UC4) for 16-bit RGB and
+// grey; empty when it is damaged or `limit` refuses its size.
 cv::Mat decode(const QByteArray& bytes, PixelLimit& limit);
 
 // The stored size of each page, as this decoder reads them; none for bytes

@@ -123,11 +123,15 @@ std::vector<std::tuple<std::string, std::string, std::string>> sorted(std::vecto
     return texts;
 }
 
-TEST(PngAncillary, TravelsUnchangedWithUnchangedSamples) {
+// Read, the picture is converted to sRGB; written with the file's own
+// chunks, it is converted back: colours inside both gamuts return within
+// the rounding of the two conversions.
+TEST(PngAncillary, TravelsUnchangedWithTheSamplesConvertedBack) {
     TempDir dir;
     const cv::Mat rgb = fixtures::asymmetricRgba(12, 16);
     cv::Mat rgb3;
     cv::cvtColor(rgb, rgb3, cv::COLOR_RGBA2RGB);
+    rgb3.convertTo(rgb3, CV_8U, 0.25, 96);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string source = dir.file("source.png"), out = dir.file("written.png");
@@ -143,7 +147,7 @@ TEST(PngAncillary, TravelsUnchangedWithUnchangedSamples) {
         EXPECT_EQ(written.srgbIntent, expected.srgbIntent);
         EXPECT_EQ(sorted(written.texts), sorted(expected.texts));
         EXPECT_EQ(written.pixelsPerMetre, c.chunks.pixelsPerMetre);
-        EXPECT_EQ(cv::norm(samplesOf(source), samplesOf(out), cv::NORM_INF), 0);
+        EXPECT_LE(cv::norm(samplesOf(source), samplesOf(out), cv::NORM_INF), c.chunks.srgbIntent ? 0 : 2);
         if (c.chunks.withXmp) EXPECT_EQ(fixtures::xmpEntries(contents(out)), fixtures::xmpEntries(contents(source)));
     }
 }

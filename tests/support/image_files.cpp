@@ -257,6 +257,23 @@ std::string jpegWithMetadata(const cv::Mat& bgr, int orientation) {
     return withExiv2(encoded(bgr, ".jpg"), [orientation](Exiv2::Image& image) { addCameraFacts(image, orientation); });
 }
 
+std::string withIccProfile(const std::string& encoded, const std::string& icc) {
+    return withExiv2(encoded, [&icc](Exiv2::Image& image) {
+        Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.data()), long(icc.size()));
+        image.setIccProfile(profile, false);  // unchecked: a damaged profile is a fixture too
+    });
+}
+
+std::string exifBlock(int orientation) {
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Model"] = "Fixture Phone";
+    exif["Exif.Image.Orientation"] = uint16_t(orientation);
+    exif["Exif.Photo.DateTimeOriginal"] = "2021:06:05 14:03:59";
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    return std::string(blob.begin(), blob.end());
+}
+
 std::string photoWithRichMetadata(const cv::Mat& bgr, int orientation, const std::string& extension) {
     const std::string bytes = encodedAt300Dpi(bgr, extension);
     if (extension == "bmp" || extension == "gif") return bytes;

@@ -37,6 +37,11 @@ std::map<std::string, std::string> xmpEntries(const std::string& fileBytes);
 // A JPEG with EXIF date, camera model, GPS position, an orientation, the XMP
 // packet above, and an ICC profile.
 std::string jpegWithMetadata(const cv::Mat& bgr, int orientation);
+// The encoded picture with `icc` embedded as its colour profile.
+std::string withIccProfile(const std::string& encoded, const std::string& icc);
+// An EXIF block (from its TIFF header on) holding Model "Fixture Phone",
+// DateTimeOriginal "2021:06:05 14:03:59" and the given orientation.
+std::string exifBlock(int orientation);
 // The picture in the extension's format ("jpg", "png", "tif", "bmp", "gif")
 // at 300 dpi wherever the format holds a resolution; for the formats that
 // hold metadata, also with what jpegWithMetadata writes, an IPTC headline,

@@ -163,7 +163,8 @@ QString EditSession::deliver(const ContentEditingOutput& output) {
         // In place the photo stays stored as it was; elsewhere a host expects the result upright.
         const auto write = options_.mode == HostOptions::Mode::InPlace ? writeLikeOpened : writeUpright;
         if (!rendered) return QStringLiteral("cannot write %1: the editor's result %2").arg(options_.output, rendered.reason());
-        const Result<Done> written = write(options_.output, format_->typeIdentifier, rendered->pixels(), source.metaInfoDict, 0.9);
+        const Result<Done> written = write(options_.output, format_->typeIdentifier, rendered->pixels(), source.metaInfoDict, 0.9,
+                                     ExportProfile::Srgb);
         if (!written) return QStringLiteral("cannot write %1: %2").arg(options_.output, written.reason());
     }
     if (options_.adjustment.isEmpty()) return {};

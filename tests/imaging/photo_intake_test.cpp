@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <exiv2/exiv2.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "imaging/export_writer.h"
+#include "imaging/image_file_service.h"
+#include "support/heif_fixture.h"
+#include "support/image_files.h"
+#include "support/raw_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace ImageProperty;
+
+// The colours of a photographer's test chart, in sRGB.
+const std::vector<cv::Vec3b> kChart{{115, 82, 68},  {194, 150, 130}, {98, 122, 157}, {87, 108, 67},
+                                    {133, 128, 177}, {103, 189, 170}, {214, 126, 44}, {80, 91, 166},
+                                    {193, 90, 99},  {94, 60, 108},   {157, 188, 64}, {224, 163, 46}};
+constexpr int kPatch = 16;
+
+cv::Mat chartRgb() {
+    cv::Mat rgb(3 * kPatch, 4 * kPatch, CV_8UC3);
+    for (int i = 0; i < 12; ++i) rgb(cv::Rect(i % 4 * kPatch, i / 4 * kPatch, kPatch, kPatch)).setTo(cv::Scalar(kChart[size_t(i)]));
+    return rgb;
+}
+
+// The mean of a patch's middle, away from what compression and demosaicing blur.
+cv::Vec3b patchOf(const cv::Mat& rgba, int i, int patch = kPatch) {
+    const cv::Scalar mean = cv::mean(rgba(cv::Rect(i % 4 * patch + patch / 4, i / 4 * patch + patch / 4, patch / 2, patch / 2)));
+    return {cv::saturate_cast<uchar>(mean[0]), cv::saturate_cast<uchar>(mean[1]), cv::saturate_cast<uchar>(mean[2])};
+}
+
+using Profile = std::unique_ptr<void, int (*)(cmsHPROFILE)>;
+Profile srgb() { return Profile(cmsCreate_sRGBProfile(), cmsCloseProfile); }
+
+// Displays wider than sRGB, made here so the expected colours do not come from the code under test.
+Profile display(const cmsCIExyYTRIPLE& primaries, double gamma) {
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    Profile profile(cmsCreateRGBProfile(&d65, &primaries, curves), cmsCloseProfile);
+    cmsFreeToneCurve(curve);
+    return profile;
+}
+Profile adobeRgb() { return display({{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}}, 563.0 / 256); }
+
+std::string iccOf(const Profile& profile) {
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile.get(), nullptr, &size);
+    std::string bytes(size, '\0');
+    cmsSaveProfileToMem(profile.get(), bytes.data(), &size);
+    return bytes;
+}
+
+cv::Mat converted(const cv::Mat& rgb, const Profile& from, const Profile& to) {
+    cmsHTRANSFORM transform = cmsCreateTransform(from.get(), TYPE_RGB_8, to.get(), TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cv::Mat out(rgb.size(), CV_8UC3);
+    for (int y = 0; y < rgb.rows; ++y) cmsDoTransform(transform, rgb.ptr(y), out.ptr(y), cmsUInt32Number(rgb.cols));
+    cmsDeleteTransform(transform);
+    return out;
+}
+
+double deltaE00(cv::Vec3b a, cv::Vec3b b) {
+    const Profile lab(cmsCreateLab4Profile(nullptr), cmsCloseProfile);
+    cmsHTRANSFORM transform = cmsCreateTransform(srgb().get(), TYPE_RGB_8, lab.get(), TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsCIELab labs[2];
+    cmsDoTransform(transform, &a, &labs[0], 1);
+    cmsDoTransform(transform, &b, &labs[1], 1);
+    cmsDeleteTransform(transform);
+    return cmsCIE2000DeltaE(&labs[0], &labs[1], 1, 1, 1);
+}
+
+double worstChartError(const cv::Mat& rgba, int patch = kPatch) {
+    double worst = 0;
+    for (int i = 0; i < 12; ++i) worst = std::max(worst, deltaE00(patchOf(rgba, i, patch), kChart[size_t(i)]));
+    return worst;
+}
+
+cv::Mat bgrOf(const cv::Mat& rgb) {
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+std::string exifOf(const std::string& path, const char* key) {
+    auto image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    const auto it = image->exifData().findKey(Exiv2::ExifKey(key));
+    return it == image->exifData().end() ? std::string() : it->toString();
+}
+
+class PhotoIntake : public ::testing::Test {
+protected:
+    Image read(const std::string& name, const std::string& bytes) {
+        const std::string path = dir.file(name);
+        fixtures::writeFile(path, bytes);
+        const Result<Image> image = ImageFileService::read(QString::fromStdString(path));
+        EXPECT_TRUE(image) << name << ": " << (image ? std::string() : image.reason().toStdString());
+        return image ? *image : Image();
+    }
+    QString path(const std::string& name) { return QString::fromStdString(dir.file(name)); }
+
+    TempDir dir;
+};
+
+// A profile's numbers become sRGB on intake; an export embeds sRGB, or the
+// source's profile with the numbers converted back into it.
+TEST_F(PhotoIntake, AnAdobeRgbPhotoIsSeenInItsOwnColoursAndLeavesWithAProfileThatFits) {
+    const Profile adobe = adobeRgb();
+    const cv::Mat stored = converted(chartRgb(), srgb(), adobe);
+    cv::Mat storedRgba;
+    cv::cvtColor(stored, storedRgba, cv::COLOR_RGB2RGBA);
+    ASSERT_GT(worstChartError(storedRgba), 4) << "the chart's numbers must differ in Adobe RGB for the test to tell";
+    const Image image = read("adobe.png", fixtures::withIccProfile(fixtures::encoded(bgrOf(stored), ".png"), iccOf(adobe)));
+    EXPECT_LT(worstChartError(image.pixels()), 3);
+
+    const ImageProperties opened = ImageFileService::properties(path("adobe.png"));
+    for (const ExportProfile choice : {ExportProfile::Srgb, ExportProfile::Source}) {
+        const QString out = path(choice == ExportProfile::Srgb ? "srgb.png" : "kept.png");
+        ASSERT_TRUE(writeUpright(out, ImageFileService::kUTTypePNG, image.pixels(), opened, 0.9, choice));
+        const bool kept = ImageFileService::properties(out).value(kICCProfile) == opened.value(kICCProfile);
+        EXPECT_EQ(kept, choice == ExportProfile::Source);
+        EXPECT_LT(worstChartError(ImageFileService::load(out).pixels()), 3);
+        cv::Mat numbers = cv::imread(out.toStdString(), cv::IMREAD_COLOR);  // the numbers as stored, no profile applied
+        cv::cvtColor(numbers, numbers, cv::COLOR_BGR2RGBA);
+        EXPECT_EQ(worstChartError(numbers) < 3, !kept);
+    }
+}
+
+TEST_F(PhotoIntake, AProfileThatCannotBeParsedIsRefusedByName) {
+    const std::string damaged = std::string("\0\0\0\xc8", 4) + std::string(196, 'x');  // its length right, nothing else
+    const std::string bytes = fixtures::withIccProfile(fixtures::encoded(bgrOf(chartRgb()), ".jpg"), damaged);
+    fixtures::writeFile(dir.file("bad-profile.jpg"), bytes);
+    const Result<Image> image = ImageFileService::read(path("bad-profile.jpg"));
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.reason(), QStringLiteral("its colour profile cannot be read"));
+}
+
+struct HeifCase {
+    const char* name;
+    bool avif;
+    int bitDepth;
+};
+
+// Phones store HEIC and AVIF turned, with a rotation property; the picture
+// comes in upright, at 16 bits where it has 10, in the chart's colours.
+TEST_F(PhotoIntake, HeicAndAvifComeInUprightInTheirColours) {
+    for (const HeifCase& c : {HeifCase{"heic 8", false, 8}, HeifCase{"heic 10", false, 10}, HeifCase{"avif 8", true, 8}}) {
+        SCOPED_TRACE(c.name);
+        fixtures::HeifOptions options;
+        options.avif = c.avif;
+        options.bitDepth = c.bitDepth;
+        options.orientation = 6;
+        options.exif = fixtures::exifBlock(1);
+        const Image image = read(c.avif ? "phone.avif" : "phone.heic", fixtures::heifOf(chartRgb(), options));
+        ASSERT_EQ(image.pixelSize(), QSize(4 * kPatch, 3 * kPatch));
+        EXPECT_LT(worstChartError(image.pixels()), 3);
+        EXPECT_EQ(image.deepPixels().empty(), c.bitDepth == 8);
+    }
+}
+
+TEST_F(PhotoIntake, ADisplayP3HeicIsConvertedAndAnHdrOneIsRefused) {
+    const Profile p3 = display({{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}}, 2.2);
+    fixtures::HeifOptions options;
+    options.icc = iccOf(p3);
+    EXPECT_LT(worstChartError(read("p3.heic", fixtures::heifOf(converted(chartRgb(), srgb(), p3), options)).pixels()), 3);
+
+    fixtures::HeifOptions pq;
+    pq.nclx = std::array<int, 3>{9, 16, 9};
+    fixtures::writeFile(dir.file("pq.heic"), fixtures::heifOf(chartRgb(), pq));
+    const Result<Image> refused = ImageFileService::read(path("pq.heic"));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.reason().indexOf(QStringLiteral("PQ or HLG")), -1) << refused.reason().toStdString();
+}
+
+// The EXIF inside a HEIF travels, but its orientation does not: the
+// rotation property already turned the picture.
+TEST_F(PhotoIntake, AHeicsExifTravelsToAnExportThatSaysUpright) {
+    fixtures::HeifOptions options;
+    options.orientation = 6;
+    options.exif = fixtures::exifBlock(6);
+    fixtures::writeFile(dir.file("phone.heic"), fixtures::heifOf(chartRgb(), options));
+    const Image image = ImageFileService::load(path("phone.heic"));
+    const ImageProperties opened = ImageFileService::properties(path("phone.heic"));
+    EXPECT_EQ(ImageFileService::bitmapRepresentations(path("phone.heic")), QList<QSize>{image.pixelSize()});
+    ASSERT_TRUE(writeLikeOpened(path("out.jpg"), ImageFileService::kUTTypeJPEG, image.pixels(), opened, 0.9));
+    EXPECT_EQ(exifOf(dir.file("out.jpg"), "Exif.Image.Model"), "Fixture Phone");
+    EXPECT_EQ(exifOf(dir.file("out.jpg"), "Exif.Photo.DateTimeOriginal"), "2021:06:05 14:03:59");
+    EXPECT_EQ(exifOf(dir.file("out.jpg"), "Exif.Image.Orientation"), "1");
+    EXPECT_EQ(ImageFileService::load(path("out.jpg")).pixelSize(), image.pixelSize());
+}
+
+std::vector<cv::Vec3f> linearChart() {
+    std::vector<cv::Vec3f> linear;
+    const auto decode = [](uchar v) {
+        const float c = v / 255.0f;
+        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    };
+    for (const cv::Vec3b& c : kChart) linear.emplace_back(decode(c[0]), decode(c[1]), decode(c[2]));
+    return linear;
+}
+
+// The developed picture is the sensor's, with the camera's white balance and
+// matrix: the chart's colours come back from a scene the DNG was made of.
+TEST_F(PhotoIntake, ADngIsDevelopedInTheScenesColoursUprightAndDeep) {
+    constexpr int kRawPatch = 32;
+    fixtures::DngOptions options;
+    options.orientation = 6;
+    const Image image = read("shot.dng", fixtures::dngOf(fixtures::patchScene(linearChart(), kRawPatch), options));
+    ASSERT_EQ(image.pixelSize(), QSize(3 * kRawPatch, 4 * kRawPatch));
+    EXPECT_FALSE(image.deepPixels().empty());
+    cv::Mat turnedBack;
+    cv::rotate(image.pixels(), turnedBack, cv::ROTATE_90_COUNTERCLOCKWISE);
+    EXPECT_LT(worstChartError(turnedBack, kRawPatch), 3);
+}
+
+TEST_F(PhotoIntake, ADngsBaselineExposureBrightensItByItsStops) {
+    constexpr int kRawPatch = 32;
+    const std::vector<cv::Vec3f> dim(12, cv::Vec3f(0.1f, 0.1f, 0.1f));
+    fixtures::DngOptions options;
+    const double plain = cv::mean(read("plain.dng", fixtures::dngOf(fixtures::patchScene(dim, kRawPatch), options)).pixels())[1];
+    options.baselineExposure = 1;
+    const double brighter = cv::mean(read("bright.dng", fixtures::dngOf(fixtures::patchScene(dim, kRawPatch), options)).pixels())[1];
+    const auto encode = [](double l) { return 255 * (l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055); };
+    EXPECT_NEAR(plain, encode(0.1), 2);
+    EXPECT_NEAR(brighter, encode(0.2), 2);
+}
+
+// What describes the photograph travels; what describes the raw file stays.
+TEST_F(PhotoIntake, ARawsPhotographicMetadataTravelsAndItsLayoutDoesNot) {
+    fixtures::DngOptions options;
+    options.orientation = 8;
+    fixtures::writeFile(dir.file("shot.dng"), fixtures::dngOf(fixtures::patchScene(linearChart(), 32), options));
+    const Image image = ImageFileService::load(path("shot.dng"));
+    const ImageProperties opened = ImageFileService::properties(path("shot.dng"));
+    EXPECT_EQ(opened.value(kPixelWidth).toInt(), image.pixelSize().width());
+    EXPECT_EQ(ImageFileService::bitmapRepresentations(path("shot.dng")), QList<QSize>{image.pixelSize()});
+    ASSERT_TRUE(writeLikeOpened(path("out.jpg"), ImageFileService::kUTTypeJPEG, image.pixels(), opened, 0.9));
+    const std::string out = dir.file("out.jpg");
+    EXPECT_EQ(exifOf(out, "Exif.Photo.DateTimeOriginal"), "2021:06:05 14:03:59");
+    EXPECT_EQ(exifOf(out, "Exif.Photo.LensModel"), "Fixture 35mm F2");
+    EXPECT_EQ(exifOf(out, "Exif.Image.Model"), "Fixture Raw Camera");
+    for (const char* layout : {"Exif.Image.DNGVersion", "Exif.Image.ColorMatrix1", "Exif.Image.AsShotNeutral",
+                               "Exif.Image.BitsPerSample", "Exif.Image.CFAPattern", "Exif.Image.BaselineExposure"})
+        EXPECT_EQ(exifOf(out, layout), "") << layout;
+    EXPECT_EQ(exifOf(out, "Exif.Image.Orientation"), "1");
+    EXPECT_EQ(ImageFileService::load(path("out.jpg")).pixelSize(), image.pixelSize());
+}
+
+}  // namespace
