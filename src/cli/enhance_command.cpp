@@ -22,11 +22,13 @@
 
 const char* const kEnhanceUsage =
     "  enhance IN... (-o OUT | --out-dir DIR) [--preset NAME | --settings FILE]\n"
-    "          [--format jpeg|png|tiff|bmp|gif|jp2|webp] [--quality 0.0..1.0] [--depth 8|16] [-j N]\n"
+    "          [--format jpeg|png|tiff|bmp|gif|jp2|webp] [--quality 0.0..1.0] [--depth 8|16]\n"
+    "          [--keep-profile] [-j N]\n"
     "      the HDR step and the adjustments at full size, as the editor exports:\n"
     "      orientation and metadata kept; without a preset or settings file the\n"
     "      editor's default settings; --depth 16 writes 16 bits per channel (PNG and\n"
-    "      TIFF); N photos at a time (default 1); -- ends the options\n";
+    "      TIFF); the result is sRGB, or with --keep-profile converted back to the\n"
+    "      photo's own colour profile; N photos at a time (default 1); -- ends the options\n";
 
 namespace {
 
@@ -38,6 +40,7 @@ struct EnhanceOptions {
     double quality = ImageFileService::kDefaultJpegQuality;
     int jobs = 1;
     int bitsPerChannel = 8;
+    ExportProfile profile = ExportProfile::Srgb;
 };
 
 int usageError(const QString& message) {
@@ -64,6 +67,7 @@ std::optional<QString> parse(const std::vector<std::string>& args, EnhanceOption
              a == "--quality" || a == "--depth" || a == "-j") && !hasValue)
             return QString::fromStdString(a + " needs a value");
         if (a == "--") options = false;
+        else if (a == "--keep-profile") o.profile = ExportProfile::Source;
         else if (a == "-o") o.output = value();
         else if (a == "--out-dir") o.outDir = value();
         else if (a == "--preset") o.preset = value();
@@ -128,7 +132,7 @@ Result<EnhanceJob> jobFor(const EnhanceOptions& o, const QString& input, const s
             return Failure{QStringLiteral("%1: the name says .%2 but --format asks for %3")
                                .arg(o.output, QFileInfo(o.output).suffix(), o.format)};
         if (!asked && !named) return Failure{o.output + QStringLiteral(": ") + named.reason()};
-        return checkedDepth(o, EnhanceJob{input, o.output, asked ? asked : *named, false, o.quality, settings, o.bitsPerChannel});
+        return checkedDepth(o, EnhanceJob{input, o.output, asked ? asked : *named, false, o.quality, settings, o.bitsPerChannel, o.profile});
     }
     const QFileInfo source(input);
     const Result<const WrittenFormat*> format =
@@ -137,7 +141,8 @@ Result<EnhanceJob> jobFor(const EnhanceOptions& o, const QString& input, const s
     const QString suffix = o.format.isEmpty() ? source.suffix() : (*format)->suffixFor(o.format);
     const FittedName name = fittedFileName(source.completeBaseName(), QLatin1Char('.') + suffix);
     if (name.shortened) notes << QStringLiteral("%1: the result's name is shortened to fit: %2").arg(input, name.name);
-    return checkedDepth(o, EnhanceJob{input, QDir(o.outDir).filePath(name.name), *format, false, o.quality, settings, o.bitsPerChannel});
+    return checkedDepth(o, EnhanceJob{input, QDir(o.outDir).filePath(name.name), *format, false, o.quality, settings, o.bitsPerChannel,
+                                     o.profile});
 }
 
 // The jobs of every input, their outputs checked together before any work;

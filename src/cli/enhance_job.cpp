@@ -15,7 +15,7 @@ QString runEnhanceJob(const EnhanceJob& job) {
     if (!result) return result.reason();
     if (job.outputIsNew && QFileInfo::exists(job.output))
         return QStringLiteral("%1 appeared while the batch ran; it was left alone").arg(job.output);
-    const Result<Done> written = writeLikeOpened(job.output, job.format->typeIdentifier, *result, file.metaInfoDict, job.quality);
+    const Result<Done> written = writeLikeOpened(job.output, job.format->typeIdentifier, *result, file.metaInfoDict, job.quality, job.profile);
     if (!written) return QStringLiteral("cannot write %1: %2").arg(job.output, written.reason());
     return {};
 }

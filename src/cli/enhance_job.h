@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "imaging/export_writer.h"
 #include "imaging/image_file_service.h"
 #include "imaging/written_formats.h"
 #include "model/hdr_setting_object.h"
@@ -19,6 +20,7 @@ struct EnhanceJob {
     double quality = ImageFileService::kDefaultJpegQuality;
     std::shared_ptr<const HdrSettingObject> settings;
     int bitsPerChannel = 8;  // 16 only for formats that hold it
+    ExportProfile profile = ExportProfile::Srgb;
 };
 
 // Empty on success, else the reason (naming the file it is about when that is the output).

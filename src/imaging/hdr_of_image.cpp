@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <exception>
+#include <opencv2/core/utility.hpp>
 
 #include "engine/hdr_step.h"
 #include "imaging/file_names.h"
@@ -37,6 +38,31 @@ Image withAlphaOf(const Image& source, const Image& result) {
     return Image(std::move(rgba), source.size());
 }
 
+// The engine sees 8 bits. A deeper picture gets back, on the step's result,
+// what rounding it to 8 bits took away: the look is the step's, and a
+// gradient keeps the levels between its bytes.
+Image withDepthOf(const Image& source, const Image& result) {
+    const cv::Mat& deep = source.deepPixels();
+    if (deep.empty() || result.pixels().size() != deep.size()) return result;
+    const cv::Mat stepped = PixelLayout::unpremultiplied(result.pixels());
+    cv::Mat out(deep.size(), CV_16UC4);
+    cv::parallel_for_(cv::Range(0, deep.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const auto* in = deep.ptr<cv::Vec4w>(y);
+            const auto* step = stepped.ptr<cv::Vec4b>(y);
+            auto* to = out.ptr<cv::Vec4w>(y);
+            for (int x = 0; x < deep.cols; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const int rounded = cvRound(in[x][c] / 257.0) * 257;
+                    to[x][c] = cv::saturate_cast<uint16_t>(step[x][c] * 257 + (in[x][c] - rounded));
+                }
+                to[x][3] = in[x][3];
+            }
+        }
+    });
+    return Image::fromDeep(std::move(out));
+}
+
 }  // namespace
 
 Result<Image> runHdrStep(const Image& image, const QString& fileName, const slrmsr::HdrStepSwitches& step) {
@@ -61,7 +87,7 @@ Result<Image> runHdrStep(const Image& image, const QString& fileName, const slrm
     QFile::remove(output);
     if (!engineError.isEmpty()) return Failure{QStringLiteral("the HDR step failed (%1)").arg(engineError)};
     if (result.isNull()) return Failure{QStringLiteral("the HDR step gave no picture")};
-    return withAlphaOf(image, result);
+    return withDepthOf(image, withAlphaOf(image, result));
 }
 
 Image getHDROfImage(const Image& image, const QString& fileName, qint64 sigma, bool isHdrOn, bool isColorCorrectionOn,

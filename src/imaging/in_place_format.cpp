@@ -7,6 +7,7 @@
 
 #include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
+#include "imaging/intake/raw_intake.h"
 #include "imaging/read_warnings.h"
 #include "imaging/tiff_file.h"
 
@@ -70,6 +71,10 @@ std::optional<QString> pagesProblem(const WrittenFormat& format, const QString& 
 
 Result<InPlaceFormat> inPlaceFormatOf(const QString& path) {
     if (const auto problem = notARegularFile(path)) return Failure{*problem};
+    // The raw file is the photographer's negative: results go beside it.
+    if (const Result<QByteArray> bytes = readRegularFile(path, ImageFileService::kAllocationLimitBytes);
+        bytes && RawIntake::holds(path, *bytes))
+        return Failure{QStringLiteral("it is a camera raw file, which is never written; write the result to another file")};
     const QString type = ImageFileService::typeOfFile(path);
     const WrittenFormat* format = nullptr;
     for (const WrittenFormat& candidate : writtenFormats())

@@ -64,6 +64,17 @@ private:
     cv::Mat rgba8_;
 };
 
+class DeepSourceNode final : public FilterNode {
+public:
+    explicit DeepSourceNode(cv::Mat rgba16) : FilterNode(rgba16.size()), rgba16_(std::move(rgba16)) {}
+    RowSource rows() const override {
+        return [samples = rgba16_](int y, float* row) { LinearLight::decodeRow16(samples.ptr<uint16_t>(y), row, samples.cols); };
+    }
+
+private:
+    cv::Mat rgba16_;
+};
+
 class LinearSourceNode final : public FilterNode {
 public:
     explicit LinearSourceNode(cv::Mat linear) : FilterNode(linear.size()), linear_(std::move(linear)) {}
@@ -155,6 +166,8 @@ FilterImage FilterImage::fromImage(const Image& image) {
     if (image.isNull()) return {};
     const cv::Size points(int(image.size().width()), int(image.size().height()));
     if (points.width <= 0 || points.height <= 0) return {};
+    if (points == image.pixels().size() && !image.deepPixels().empty())
+        return FilterImage(std::make_shared<DeepSourceNode>(image.deepPixels()));
     if (points == image.pixels().size()) return FilterImage(std::make_shared<SourceNode>(image.pixels()));
     cv::Mat resampled;
     const bool shrinks = points.width <= image.pixels().cols && points.height <= image.pixels().rows;

@@ -148,6 +148,14 @@ void encodePixel(const float* linear, uchar* rgba8, const Colour& colour) {
 
 namespace LinearLight {
 
+void decodeRow16(const uint16_t* rgba16, float* linear, int pixels) {
+    for (int i = 0; i < pixels; ++i, rgba16 += 4, linear += 4) {
+        const float alpha = rgba16[3] / 65535.0f;
+        for (int c = 0; c < 3; ++c) linear[c] = decodedValue(rgba16[c] / 65535.0f) * alpha;
+        linear[3] = alpha;
+    }
+}
+
 void decodeRow(const uchar* rgba8, float* linear, int pixels) {
     const auto& table = decodeTable();
     for (int i = 0; i < pixels; ++i, rgba8 += 4, linear += 4) {

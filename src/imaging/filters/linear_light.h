@@ -10,6 +10,8 @@
 namespace LinearLight {
 
 void decodeRow(const uchar* rgba8, float* linear, int pixels);
+// The same from straight (not premultiplied) RGBA of 16 bits per channel.
+void decodeRow16(const uint16_t* rgba16, float* linear, int pixels);
 // Values outside [0, 1] are clamped; every byte is rounded correctly.
 void encodeRow(const float* linear, uchar* rgba8, int pixels);
 
