@@ -4,7 +4,9 @@
 #include <string>
 
 #include "cli_run.h"
+#include "support/heif_fixture.h"
 #include "support/image_files.h"
+#include "support/raw_fixture.h"
 #include "support/synthetic.h"
 
 namespace {
@@ -49,6 +51,18 @@ std::string badDirectoryOffset() {
     return tiff;
 }
 
+std::string rawPhoto() {
+    const cv::Vec3f grey(0.2f, 0.2f, 0.2f);
+    return fixtures::dngOf(fixtures::patchScene(std::vector<cv::Vec3f>(12, grey), 8));
+}
+
+// A raw whose directory points its data at offsets past the end (its
+// first directory moved to the front, its data gone).
+std::string rawWithNoiseForData() {
+    std::string dng = rawPhoto();
+    return dng.substr(0, 8) + std::string(64, '\x5A') + dng.substr(dng.size() - 2048);
+}
+
 size_t lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
 class DamagedFiles : public ::testing::TestWithParam<Damage> {
@@ -67,7 +81,7 @@ TEST_P(DamagedFiles, GiveOneLineWithTheReason) {
     EXPECT_EQ(lines(hdr.err), 1u) << hdr.err;
     EXPECT_NE(hdr.err.find(expected), std::string::npos) << hdr.err;
 
-    const CliRun enhance = cli(dir, "enhance " + q(path) + " --out-dir " + q(dir.file("out")));
+    const CliRun enhance = cli(dir, "enhance " + q(path) + " --out-dir " + q(dir.file("out")) + " --format png");
     EXPECT_EQ(enhance.exitCode, 1);
     EXPECT_EQ(lines(enhance.err), 1u) << enhance.err;
     EXPECT_NE(enhance.err.find(expected), std::string::npos) << enhance.err;
@@ -84,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                              "is damaged (Corrupt JPEG data: premature end of data segment)"},
                       Damage{"jpeg_bad_header", "header.jpg", badFrameHeader, "is damaged (Bogus marker length)"},
                       Damage{"tiff_cut", "cut.tif", [] { return cut(photo(".tif")); }, "is damaged ("},
-                      Damage{"tiff_bad_header", "header.tif", badDirectoryOffset, "is damaged ("}),
+                      Damage{"tiff_bad_header", "header.tif", badDirectoryOffset, "is damaged ("},
+                      Damage{"dng_cut", "cut.dng", [] { return cut(rawPhoto()); }, "is damaged (cut short)"},
+                      Damage{"dng_data_overwritten", "noise.dng", rawWithNoiseForData, "is damaged ("},
+                      Damage{"heic_cut", "cut.heic", [] { return cut(fixtures::heifOf(fixtures::noise(48, 64, CV_8UC3))); },
+                             "is damaged ("}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "cli_run.h"
 #include "support/image_files.h"
+#include "support/raw_fixture.h"
 #include "support/synthetic.h"
 
 namespace {
@@ -132,6 +133,43 @@ TEST_F(Enhance, SixteenBitsForPngAndTiff) {
     EXPECT_EQ(jpeg.exitCode, 1);
     EXPECT_NE(jpeg.err.find("jpeg holds 8 bits per channel"), std::string::npos) << jpeg.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("16.jpg")));
+}
+
+// The photo carries a Display P3 profile: the result is sRGB unless asked to
+// keep the photo's own.
+TEST_F(Enhance, TheResultIsSrgbOrKeepsThePhotosProfile) {
+    const auto profileOf = [](const std::string& path) {
+        auto image = Exiv2::ImageFactory::open(path);
+        image->readMetadata();
+        return image->iccProfileDefined() ? std::string(reinterpret_cast<const char*>(image->iccProfile()->pData_), size_t(image->iccProfile()->size_))
+                                          : std::string();
+    };
+    for (const bool keep : {false, true}) {
+        const std::string out = dir.file(keep ? "kept.jpg" : "srgb.jpg");
+        const CliRun r = cli(dir, "enhance " + q(photo) + " -o " + q(out) + (keep ? " --keep-profile" : ""));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_FALSE(profileOf(out).empty());
+        EXPECT_EQ(profileOf(out) == profileOf(photo), keep);
+    }
+}
+
+// A raw file is developed and written in a format asked for, upright, with
+// its photographic metadata.
+TEST_F(Enhance, ACameraRawNeedsAFormatAndComesOutUprightWithItsExif) {
+    fixtures::DngOptions options;
+    options.orientation = 6;
+    fixtures::writeFile(dir.file("shot.dng"),
+                        fixtures::dngOf(fixtures::patchScene(std::vector<cv::Vec3f>(12, cv::Vec3f(0.2f, 0.3f, 0.25f)), 16), options));
+    const CliRun unnamed = cli(dir, "enhance " + q(dir.file("shot.dng")) + " --out-dir " + q(dir.file("out")));
+    EXPECT_EQ(unnamed.exitCode, 1);
+    EXPECT_NE(unnamed.err.find("(give --format)"), std::string::npos) << unnamed.err;
+    const CliRun r = cli(dir, "enhance " + q(dir.file("shot.dng")) + " --out-dir " + q(dir.file("out")) + " --format jpg");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const cv::Mat stored = cv::imread(dir.file("out/shot.jpg"), cv::IMREAD_UNCHANGED | cv::IMREAD_IGNORE_ORIENTATION);
+    EXPECT_EQ(stored.size(), cv::Size(48, 64));
+    Exiv2::ExifData exif = exifOf(dir.file("out/shot.jpg"));
+    EXPECT_EQ(exif["Exif.Photo.DateTimeOriginal"].toString(), "2021:06:05 14:03:59");
+    EXPECT_EQ(exif["Exif.Image.Orientation"].toLong(), 1);
 }
 
 TEST_F(Enhance, SettingsFileKeysAreFieldNames) {

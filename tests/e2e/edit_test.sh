@@ -139,7 +139,12 @@ cp "$inplace/p.png" "$inplace/really-png.jpg"
 convert "$work/photo.jpg" "$work/photo.jpg" "$inplace/pages.tif"
 convert -delay 20 "$work/photo.jpg" -negate "$work/photo.jpg" "$inplace/moving.gif"
 cp "$work/photo.jpg" "$inplace/noext"
-for photo in "$inplace/p.ppm" "$inplace/really-png.jpg" "$inplace/pages.tif" "$inplace/moving.gif" "$inplace/noext"; do
+cp "$inplace/p.tif" "$inplace/shot.dng"
+heif-enc -q 80 "$work/photo.jpg" -o "$inplace/phone.heic" >/dev/null
+timeout 120 "$host" "$inplace/phone.heic" "$work/from-phone.jpg" --accept 2>"$work/log" || { echo "the HEIC edit failed"; tail "$work/log"; exit 1; }
+[ "$(content_type "$work/from-phone.jpg")" = jpeg ] || { echo "the HEIC's result is not a JPEG"; exit 1; }
+for photo in "$inplace/p.ppm" "$inplace/really-png.jpg" "$inplace/pages.tif" "$inplace/moving.gif" "$inplace/noext" \
+  "$inplace/shot.dng" "$inplace/phone.heic"; do
   before=$(md5sum <"$photo")
   expect_refusal "$photo" "cannot edit $photo" "$host" --in-place "$photo" --accept
   [ "$(md5sum <"$photo")" = "$before" ] || { echo "$photo was changed"; exit 1; }

@@ -10,6 +10,7 @@
 #include "support/heif_fixture.h"
 #include "support/image_files.h"
 #include "support/raw_fixture.h"
+#include "support/synthetic.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -250,5 +251,97 @@ TEST_F(PhotoIntake, ARawsPhotographicMetadataTravelsAndItsLayoutDoesNot) {
     EXPECT_EQ(exifOf(out, "Exif.Image.Orientation"), "1");
     EXPECT_EQ(ImageFileService::load(path("out.jpg")).pixelSize(), image.pixelSize());
 }
+
+}  // namespace
+
+namespace {
+
+std::string replacedAll(std::string bytes, const std::string& from, const std::string& to) {
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+// The parameter sets in the HEVC decoder's configuration overwritten, their lengths kept.
+std::string damagedHvcC(std::string heic) {
+    const auto be16 = [&](size_t at) { return size_t(uint8_t(heic[at]) << 8 | uint8_t(heic[at + 1])); };
+    size_t at = heic.find("hvcC") + 4 + 22;
+    const int arrays = uint8_t(heic[at++]);
+    for (int a = 0; a < arrays; ++a) {
+        const size_t units = be16(at + 1);
+        at += 3;
+        for (size_t u = 0; u < units; ++u) {
+            const size_t length = be16(at);
+            for (size_t i = at + 2 + 2; i < at + 2 + length; ++i) heic[i] = char(0xA5);  // past each unit's 2-byte header
+            at += 2 + length;
+        }
+    }
+    return heic;
+}
+
+// The first directory's width and height, as libtiff wrote them (little-endian, LONG or SHORT).
+std::string claimingSize(std::string tiff, uint32_t width, uint32_t height) {
+    const auto le = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(tiff[at + size_t(i)]);
+        return v;
+    };
+    const size_t ifd = le(4, 4);
+    for (uint32_t i = 0, count = le(ifd, 2); i < count; ++i) {
+        const size_t entry = ifd + 2 + 12 * i;
+        const uint32_t tag = le(entry, 2);
+        if (tag != 256 && tag != 257) continue;
+        const uint32_t value = tag == 256 ? width : height;
+        for (int b = 0; b < 4; ++b) tiff[entry + 8 + size_t(b)] = char(value >> (8 * b));
+        tiff[entry + 2] = 4;  // LONG
+        tiff[entry + 3] = 0;
+    }
+    return tiff;
+}
+
+std::string dngScene() { return fixtures::dngOf(fixtures::patchScene(linearChart(), 32)); }
+
+struct BadPhoto {
+    const char* name;
+    const char* file;
+    std::function<std::string()> bytes;
+    const char* reason;  // the start of what the read says
+};
+void PrintTo(const BadPhoto& b, std::ostream* os) { *os << b.name; }
+
+class BadPhotos : public ::testing::TestWithParam<BadPhoto> {};
+
+// One reason naming what is wrong, the file left as it was, and nothing
+// decoded that the header already refused.
+TEST_P(BadPhotos, AreRefusedWithTheReason) {
+    const BadPhoto& bad = GetParam();
+    TempDir dir;
+    const std::string path = dir.file(bad.file), bytes = bad.bytes();
+    fixtures::writeFile(path, bytes);
+    const QString file = QString::fromStdString(path);
+    const Result<Image> image = ImageFileService::read(file);
+    ASSERT_FALSE(image);
+    EXPECT_TRUE(image.reason().startsWith(QString::fromUtf8(bad.reason))) << image.reason().toStdString();
+    ImageFileService::properties(file);
+    ImageFileService::bitmapRepresentations(file);
+    EXPECT_EQ(readBytes(path), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intake, BadPhotos,
+    ::testing::Values(
+        BadPhoto{"dng_cut_short", "cut.dng", [] { const std::string dng = dngScene(); return dng.substr(0, dng.size() * 6 / 10); },
+                 "is damaged (cut short)"},
+        BadPhoto{"dng_claiming_65535_squared", "huge.dng", [] { return claimingSize(dngScene(), 65535, 65535); }, "is too large"},
+        BadPhoto{"raw_of_no_known_camera", "mystery.nef",
+                 [] { return fixtures::photoWithRichMetadata(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(9)), 1, "tif"); },
+                 "camera model Fixture Camera 9 is not supported"},
+        BadPhoto{"heic_damaged_hvcc", "broken.heic", [] { return damagedHvcC(fixtures::heifOf(chartRgb())); }, "cannot be decoded ("},
+        BadPhoto{"heic_unknown_item_type", "future.heic", [] { return replacedAll(fixtures::heifOf(chartRgb()), "hvc1", "hvcZ"); },
+                 "cannot be decoded ("},
+        BadPhoto{"heic_cut_short", "cut.heic", [] { const std::string heic = fixtures::heifOf(chartRgb()); return heic.substr(0, heic.size() / 2); },
+                 "is damaged ("},
+        BadPhoto{"png_16_bit_claiming_65535_squared", "bomb16.png", [] { return fixtures::pngClaiming65535Squared(CV_16UC3); },
+                 "is too large"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

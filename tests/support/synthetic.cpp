@@ -79,9 +79,9 @@ std::uint32_t crc32(const uchar* data, std::size_t n) {
 
 }  // namespace
 
-std::string pngClaiming65535Squared() {
+std::string pngClaiming65535Squared(int type) {
     std::vector<uchar> png;
-    cv::imencode(".png", constant(1, 1, CV_8UC1, 0), png);
+    cv::imencode(".png", constant(1, 1, type, 0), png);
     for (int i : {18, 19, 22, 23}) png[i] = 0xff;   // low halves of IHDR's width and height
     const std::uint32_t crc = crc32(&png[12], 17);  // chunk type and data
     for (int k = 0; k < 4; ++k) png[29 + k] = uchar(crc >> (24 - 8 * k));

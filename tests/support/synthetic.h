@@ -29,8 +29,8 @@ cv::Mat texturedScene(int rows, int cols);
 // `picture` (8-bit) plus Gaussian noise of `sigma` levels in every channel, from a fixed seed.
 cv::Mat withGaussianNoise(const cv::Mat& picture, double sigma, unsigned seed = 11);
 
-// A tiny PNG whose header claims 65535 x 65535 pixels: OpenCV throws on it.
-std::string pngClaiming65535Squared();
+// A tiny PNG (of one pixel of `type`) whose header claims 65535 x 65535 pixels: OpenCV throws on it.
+std::string pngClaiming65535Squared(int type = CV_8UC1);
 
 // The engine's table of inputs: odd sizes including 1 x 1, 1 x N and N x 1,
 // grey, 16-bit, black, white, noise and a shadowed gradient.

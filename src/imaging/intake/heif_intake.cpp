@@ -24,7 +24,8 @@ using Handle = std::unique_ptr<const heif_image_handle, Releaser<const heif_imag
 using Picture = std::unique_ptr<const heif_image, Releaser<const heif_image, heif_image_release>>;
 using Nclx = std::unique_ptr<heif_color_profile_nclx, Releaser<heif_color_profile_nclx, heif_nclx_color_profile_free>>;
 
-QString messageOf(const heif_error& error) { return QString::fromUtf8(error.message); }
+// libheif ends some messages with a line break: a reason is one line.
+QString messageOf(const heif_error& error) { return QString::fromUtf8(error.message).simplified(); }
 
 // The file stays open with its primary image: what every question about it needs.
 struct Opened {

@@ -9,6 +9,7 @@
 
 #include "imaging/exiv2_metadata.h"
 #include "imaging/image_file_service.h"
+#include "imaging/intake/raw_layout.h"
 #include "imaging/intake/raw_metadata.h"
 #include "imaging/pixel_limit.h"
 #include "imaging/read_warnings.h"
@@ -55,6 +56,7 @@ QString unsupported(const LibRaw& raw, const QByteArray& bytes) {
 }
 
 Result<std::unique_ptr<LibRaw>> openRaw(const QByteArray& bytes) {
+    if (std::optional<Failure> problem = RawLayout::problem(bytes)) return *std::move(problem);
     int status = LIBRAW_SUCCESS;
     std::unique_ptr<LibRaw> raw = opened(bytes, status);
     if (status == LIBRAW_FILE_UNSUPPORTED) return Failure{unsupported(*raw, bytes)};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+
+#include "imaging/result.h"
+
+// What a TIFF-based camera raw's directories say before anything is
+// decoded: where its pictures lie and how large they are.
+namespace RawLayout {
+
+// Why the raw cannot be decoded, as far as its directories tell: cut short,
+// claiming more pixels than may be decoded, or unreadable. None for a raw
+// that is no TIFF or whose directories are sound.
+std::optional<Failure> problem(const QByteArray& bytes);
+
+}  // namespace RawLayout
