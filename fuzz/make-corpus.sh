@@ -7,7 +7,8 @@ set -euo pipefail
 build=$1
 corpus="$build/corpus"
 rm -rf "$corpus"
-for t in fuzz_image_intake fuzz_metadata fuzz_preset_archive fuzz_settings_file fuzz_adjustment_record fuzz_feedback_escape fuzz_temporary_names; do
+for t in fuzz_image_intake fuzz_metadata fuzz_preset_archive fuzz_settings_file fuzz_adjustment_record fuzz_feedback_escape \
+  fuzz_temporary_names fuzz_heif_intake fuzz_raw_intake; do
   mkdir -p "$corpus/$t"
 done
 
@@ -27,6 +28,13 @@ convert "$made/base.png" -colorspace CMYK "$images/made-cmyk.jpg"
 convert "$made/base.png" -depth 16 "$images/made-16bit.png"
 convert "$made/base.png" -type Palette "$images/made-palette.png"
 convert "$made/base.png" -alpha on -channel A -evaluate set 50% "$images/made-alpha.png"
+# HEIC from a PNG and AVIF from a JPEG: the AV1 encoder aborts on RGB input.
+heif-enc -q 60 "$made/base.png" -o "$corpus/fuzz_heif_intake/made.heic" >/dev/null
+heif-enc -q 60 -b 10 "$images/made-16bit.png" -o "$corpus/fuzz_heif_intake/made-10bit.heic" >/dev/null
+heif-enc -q 60 "$images/made.jpg" -o "$corpus/fuzz_heif_intake/made.avif" >/dev/null
+cp "$corpus/fuzz_heif_intake"/* "$images/"
+cp "$(dirname "$0")"/seeds/fuzz_raw_intake/* "$corpus/fuzz_raw_intake/"
+cp "$images"/made.tif "$corpus/fuzz_raw_intake/"
 cp "$images"/* "$corpus/fuzz_metadata/"
 
 for t in fuzz_preset_archive fuzz_adjustment_record; do

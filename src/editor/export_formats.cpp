@@ -34,6 +34,11 @@ bool offersSixteenBits(const QString& key) {
     return format && format->holdsSixteenBits;
 }
 
+bool holdsProfile(const QString& key) {
+    const WrittenFormat* format = writtenFormatNamed(key);
+    return format && format->holdsMetadata;
+}
+
 bool showsQuality(const QString& key) {
     const WrittenFormat* format = writtenFormatNamed(key);
     return format && format->typeIdentifier == ImageFileService::kUTTypeJPEG;

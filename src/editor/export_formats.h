@@ -13,3 +13,5 @@ ExportFormats exportFormatsFor(const QString& openedExtension);
 bool showsQuality(const QString& key);
 // Whether the save panel offers 16 bits per channel for the format.
 bool offersSixteenBits(const QString& key);
+// Whether a format's files carry a colour profile (all but BMP and GIF).
+bool holdsProfile(const QString& key);

@@ -18,6 +18,7 @@
 
 #include "editor/export_formats.h"
 #include "editor/main_screen_view_controller.h"
+#include "imaging/colour/picture_profile.h"
 #include "imaging/export_writer.h"
 #include "imaging/file_checks.h"
 #include "imaging/image_file_service.h"
@@ -30,20 +31,27 @@ namespace {
 const QString kCantSave = QStringLiteral("Can't save image file");
 
 // The save panel's accessory: the format choice and, for JPEG, the quality;
-// for PNG and TIFF, 16 bits per channel.
+// for PNG and TIFF, 16 bits per channel; for a photo with a colour profile of
+// its own, whether the result keeps it.
 struct Accessory {
     QComboBox* formats;
     QWidget* quality;
     QSlider* slider;
     QCheckBox* sixteenBits;
+    QCheckBox* keepProfile;
+    bool photoHasOwnProfile;
 
     void showOptionsOf(const QString& key) const {
         quality->setVisible(showsQuality(key));
         sixteenBits->setVisible(offersSixteenBits(key));
+        keepProfile->setVisible(photoHasOwnProfile && holdsProfile(key));
+    }
+    ExportProfile profile() const {
+        return keepProfile->isVisible() && keepProfile->isChecked() ? ExportProfile::Source : ExportProfile::Srgb;
     }
 };
 
-Accessory addAccessory(QFileDialog* panel, const ExportFormats& formats, double quality) {
+Accessory addAccessory(QFileDialog* panel, const ExportFormats& formats, double quality, const ImageProperties& photo) {
     auto* box = new QWidget(panel);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -67,8 +75,13 @@ Accessory addAccessory(QFileDialog* panel, const ExportFormats& formats, double 
     sixteenBits->setObjectName(QStringLiteral("checkSixteenBits"));
     sixteenBits->setToolTip(QStringLiteral("Keeps the adjustments' finest gradations, for further editing"));
     row->addWidget(sixteenBits, 1);
+    const Result<ColourProfile> profile = PictureProfile::of(photo);
+    auto* keepProfile = new QCheckBox(QStringLiteral("Keep the photo's colour profile"), box);
+    keepProfile->setObjectName(QStringLiteral("checkKeepProfile"));
+    keepProfile->setToolTip(QStringLiteral("Converts the result back into the photo's own colours; otherwise it is sRGB"));
+    row->addWidget(keepProfile, 1);
     if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) grid->addWidget(box, grid->rowCount(), 0, 1, -1);
-    return {combo, group, slider, sixteenBits};
+    return {combo, group, slider, sixteenBits, keepProfile, profile && !profile->matchesSrgb()};
 }
 
 }  // namespace
@@ -84,7 +97,7 @@ void MainScreenViewController::btnExportImageTapped() {
     panel->setDefaultSuffix(formats.keys.front());
     panel->selectFile(QFileInfo(file.fileName).completeBaseName());
     panel->setNameFilter(QStringLiteral("*.%1").arg(formats.keys.front()));
-    const Accessory accessory = addAccessory(panel, formats, exportQuality_);
+    const Accessory accessory = addAccessory(panel, formats, exportQuality_, file.metaInfoDict);
     accessory.showOptionsOf(formats.keys.front());
     connect(accessory.formats, &QComboBox::currentIndexChanged, panel, [panel, accessory, formats](int index) {
         const QString key = formats.keys.value(index);  // selectFormat
@@ -95,6 +108,7 @@ void MainScreenViewController::btnExportImageTapped() {
     connect(panel, &QFileDialog::fileSelected, this, [this, accessory](const QString& path) {
         const double quality = accessory.slider->value() / 100.0;
         const int bits = accessory.sixteenBits->isChecked() ? 16 : 8;
+        const ExportProfile profile = accessory.profile();
         // Writing over the opened photo replaces the original: only when the user says so.
         if (fileIdentity(path).sameAs(fileIdentity(state_.selectedImageFile->filePath))) {
             auto* confirm = new QMessageBox(QMessageBox::Warning, QStringLiteral("Replace the original?"),
@@ -104,16 +118,16 @@ void MainScreenViewController::btnExportImageTapped() {
                                             .arg(QFileInfo(path).fileName()));
             confirm->addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
             confirm->setAttribute(Qt::WA_DeleteOnClose);
-            connect(confirm, &QMessageBox::buttonClicked, this, [this, confirm, path, quality, bits](QAbstractButton* button) {
+            connect(confirm, &QMessageBox::buttonClicked, this, [this, confirm, path, quality, bits, profile](QAbstractButton* button) {
                 if (confirm->buttonRole(button) == QMessageBox::DestructiveRole)
-                    exportToPath(path, quality, bits);
+                    exportToPath(path, quality, bits, profile);
                 else
                     isExportingWithAddingNewImage_ = false;
             });
             confirm->open();
             return;
         }
-        exportToPath(path, quality, bits);
+        exportToPath(path, quality, bits, profile);
     });
     // A save started by the question and then cancelled gives up the waiting photo too.
     connect(panel, &QFileDialog::rejected, this, [this] { isExportingWithAddingNewImage_ = false; });
@@ -144,7 +158,7 @@ std::optional<QString> MainScreenViewController::sourceFileProblem() const {
     return std::nullopt;
 }
 
-void MainScreenViewController::exportToPath(const QString& path, double quality, int bitsPerChannel) {
+void MainScreenViewController::exportToPath(const QString& path, double quality, int bitsPerChannel, ExportProfile profile) {
     if (!state_.selectedImageFile || inputBlocked()) return;
     const Result<const WrittenFormat*> format = writtenFormatForName(path);
     if (!format) {
@@ -153,6 +167,7 @@ void MainScreenViewController::exportToPath(const QString& path, double quality,
         return;
     }
     exportQuality_ = quality;
+    exportProfile_ = profile;
     // A name typed with another format's suffix decides the format, and with it the depth.
     exportBitsPerChannel_ = bitsPerChannel == 16 && (*format)->holdsSixteenBits ? 16 : 8;
     fileTypeToExportImage_ = QFileInfo(path).suffix();
@@ -186,7 +201,7 @@ bool MainScreenViewController::saveEnhancedImageInDirectoryPath(const QString& p
     const WrittenFormat* format = writtenFormatNamed(key);
     const Raster raster = deepExport_.empty() ? result.pixels() : std::exchange(deepExport_, Raster());
     // Success is what the writer reports: an earlier file at the path proves nothing.
-    const Result<Done> written = format ? writeLikeOpened(path, format->typeIdentifier, raster, file.metaInfoDict, exportQuality_)
+    const Result<Done> written = format ? writeLikeOpened(path, format->typeIdentifier, raster, file.metaInfoDict, exportQuality_, exportProfile_)
                                         : Result<Done>(Failure{QStringLiteral("%1 is not a format that can be written").arg(key)});
     if (written) session_.markSaved();
     if (!written) {

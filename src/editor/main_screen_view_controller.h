@@ -16,6 +16,7 @@
 #include "editor/run_scheduler.h"
 #include "engine/hdr_step.h"
 #include "imaging/enhance_settings.h"
+#include "imaging/export_writer.h"
 #include "imaging/image.h"
 #include "imaging/image_file_service.h"
 #include "imaging/raster.h"
@@ -118,7 +119,7 @@ public:
     // Export (main_screen_export.cpp).
     void btnExportImageTapped();
     // What follows the save panel: checks, then the export run or a direct write.
-    void exportToPath(const QString& path, double quality, int bitsPerChannel = 8);
+    void exportToPath(const QString& path, double quality, int bitsPerChannel = 8, ExportProfile profile = ExportProfile::Srgb);
     bool checkForFileAvailabilityAtFilePath(const QString& path) const;
     bool checkForLockedFile(const QString& path) const;
     // Why the opened file cannot be exported or shared now, or none.
@@ -371,6 +372,7 @@ private:
     QString fileTypeToExportImage_, pathToExportImage_;
     double exportQuality_ = ImageFileService::kDefaultJpegQuality;
     int exportBitsPerChannel_ = 8;
+    ExportProfile exportProfile_ = ExportProfile::Srgb;
     Raster deepExport_;  // the 16-bit result of the export run, until it is written
     bool isExportingWithAddingNewImage_ = false;
     QString imgPathToImportAfterExportWorkingImg_;

@@ -155,8 +155,8 @@ QByteArray withMetadata(const QByteArray& encoded, const ImageProperties& proper
 }
 
 bool holdsMetadata(const QString& type) {
-    return type == kUTTypePNG || type == kUTTypeJPEG || type == kUTTypeTIFF || type == kUTTypeJPEG2000 ||
-           type == kUTTypeWebP;
+    const WrittenFormat* format = writtenFormatOfType(type);
+    return format && format->holdsMetadata;
 }
 
 // Rasters hold sRGB: a file that names another profile gets its numbers in

@@ -12,13 +12,13 @@ QString WrittenFormat::suffixFor(const QString& asked) const {
 
 const std::vector<WrittenFormat>& writtenFormats() {
     static const std::vector<WrittenFormat> formats = {
-        {"jpeg", kUTTypeJPEG, {"jpg", "jpeg", "jpe"}, "image/jpeg", true},
-        {"png", kUTTypePNG, {"png"}, "image/png", false, true},
-        {"tiff", kUTTypeTIFF, {"tif", "tiff"}, "image/tiff", true, true},
+        {"jpeg", kUTTypeJPEG, {"jpg", "jpeg", "jpe"}, "image/jpeg", true, false, true},
+        {"png", kUTTypePNG, {"png"}, "image/png", false, true, true},
+        {"tiff", kUTTypeTIFF, {"tif", "tiff"}, "image/tiff", true, true, true},
         {"bmp", kUTTypeBMP, {"bmp"}, "image/bmp"},
         {"gif", kUTTypeGIF, {"gif"}, "image/gif"},
-        {"jp2", kUTTypeJPEG2000, {"jp2"}, "image/jp2"},
-        {"webp", kUTTypeWebP, {"webp"}, "image/webp"},
+        {"jp2", kUTTypeJPEG2000, {"jp2"}, "image/jp2", false, false, true},
+        {"webp", kUTTypeWebP, {"webp"}, "image/webp", false, false, true},
     };
     return formats;
 }

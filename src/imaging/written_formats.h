@@ -20,6 +20,8 @@ struct WrittenFormat {
     bool keepsOrientation = false;
     // Whether it holds 16 bits per channel (PNG, TIFF).
     bool holdsSixteenBits = false;
+    // Whether it holds metadata and a colour profile (not BMP and GIF).
+    bool holdsMetadata = false;
 
     // `asked` when it is one of the suffixes ("jpg" for --format jpg), else the first.
     QString suffixFor(const QString& asked) const;

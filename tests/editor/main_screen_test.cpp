@@ -997,8 +997,10 @@ private slots:
 
     // The save panel offers 16 bits for PNG and TIFF only; chosen, the export
     // runs again (the kept render has 8) and writes them with the metadata,
-    // stored as the source stores it; a JPEG name keeps 8 bits.
-    void sixteenBitsAreOfferedForPngAndTiff() {
+    // stored as the source stores it; a JPEG name keeps 8 bits. The photo's
+    // Display P3 profile is offered wherever a format holds a profile: left
+    // unchecked the result is sRGB, checked it keeps the photo's.
+    void sixteenBitsAndTheProfileAreOfferedWhereTheFormatHoldsThem() {
         auto e = openEditorOn("Harbour.JPG", fixtures::jpegWithMetadata(fixtures::gradientWithShadow(300, 400), 6));
         MainScreenViewController& ed = *e->editor;
         QVERIFY(waitIdle(ed));
@@ -1007,11 +1009,13 @@ private slots:
         QTRY_VERIFY((panel = shown<QFileDialog>(ed)));
         auto* formats = panel->findChild<QComboBox*>(QStringLiteral("btnPopupFileFormat"));
         auto* sixteen = panel->findChild<QCheckBox*>(QStringLiteral("checkSixteenBits"));
-        QVERIFY(formats && sixteen);
+        auto* keepProfile = panel->findChild<QCheckBox*>(QStringLiteral("checkKeepProfile"));
+        QVERIFY(formats && sixteen && keepProfile);
         for (int i = 0; i < formats->count(); ++i) {
             formats->setCurrentIndex(i);
             const QString title = formats->currentText();
             QCOMPARE(sixteen->isVisibleTo(panel), title.startsWith("PNG") || title.startsWith("Tiff"));
+            QCOMPARE(keepProfile->isVisibleTo(panel), !title.startsWith("BMP") && !title.startsWith("GIF"));
         }
         sixteen->setChecked(true);
         const QString deep = e->dir.filePath("deep.tif");
@@ -1027,6 +1031,11 @@ private slots:
         ed.exportToPath(e->dir.filePath("shallow.jpg"), 0.9, 16);
         QCOMPARE(ed.runsStarted(), runs);  // 8 bits: the kept render
         QCOMPARE(cv::imread(e->dir.filePath("shallow.jpg").toStdString()).depth(), CV_8U);
+        const QByteArray own = ImageFileService::properties(e->photo).value("ICCProfile").toByteArray();
+        QVERIFY(!own.isEmpty());
+        QVERIFY(written.value("ICCProfile").toByteArray() != own);
+        ed.exportToPath(e->dir.filePath("kept.jpg"), 0.9, 8, ExportProfile::Source);
+        QCOMPARE(ImageFileService::properties(e->dir.filePath("kept.jpg")).value("ICCProfile").toByteArray(), own);
     }
 
     void sharingUsesOneRunAndOffersTheDesktopsServices() {
