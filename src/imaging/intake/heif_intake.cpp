@@ -96,9 +96,10 @@ cv::Mat rgbaOf(const heif_image* picture, bool deep, bool alpha, int bits) {
 Result<cv::Mat> decode(const heif_image_handle* handle) {
     const int bits = heif_image_handle_get_luma_bits_per_pixel(handle);
     const bool deep = bits > 8, alpha = heif_image_handle_has_alpha_channel(handle);
+    const cv::Size declared(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    if (declared.width <= 0 || declared.height <= 0) return Failure{QStringLiteral("is damaged (it declares no size)")};
     PixelLimit limit(ImageFileService::kAllocationLimitBytes);
-    if (!limit.admits(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle), deep ? 12 : 4))
-        return *limit.refusal();
+    if (!limit.admits(declared.width, declared.height, deep ? 12 : 4)) return *limit.refusal();
     const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                     : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* decoded = nullptr;
@@ -107,6 +108,7 @@ Result<cv::Mat> decode(const heif_image_handle* handle) {
     const Picture picture(decoded);
     cv::Mat rgba = rgbaOf(picture.get(), deep, alpha, bits);
     if (rgba.empty()) return Failure{QStringLiteral("cannot be decoded (no pixels)")};
+    if (rgba.size() != declared) return Failure{QStringLiteral("is damaged (its picture is not the size it declares)")};
     return rgba;
 }
 
