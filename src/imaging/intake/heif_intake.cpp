@@ -64,10 +64,11 @@ Result<std::optional<ColourProfile>> profileOf(const heif_image_handle* handle) 
         if (!profile) return Failure{profile.reason()};
         return std::optional<ColourProfile>(*std::move(profile));
     }
+    if (type != heif_color_profile_type_nclx) return std::optional<ColourProfile>();
     heif_color_profile_nclx* described = nullptr;
-    if (type != heif_color_profile_type_nclx || heif_image_handle_get_nclx_color_profile(handle, &described).code != heif_error_Ok)
-        return std::optional<ColourProfile>();
-    const Nclx nclx(described);
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &described);
+    const Nclx nclx(described);  // allocated even when libheif then finds a value it does not know
+    if (error.code != heif_error_Ok || !nclx) return std::optional<ColourProfile>();
     const std::optional<ColourProfile::Transfer> transfer = transferOf(nclx->transfer_characteristics);
     if (!transfer) return Failure{QStringLiteral("is an HDR video picture (PQ or HLG light levels), which cannot be shown yet")};
     const ColourProfile::Primaries primaries{{nclx->color_primary_white_x, nclx->color_primary_white_y},
