@@ -72,10 +72,10 @@ ImageProperties properties(const QString& path) {
     const Result<QByteArray> bytes = readRegularFile(path, kAllocationLimitBytes);
     if (!bytes) return {};
     const ReadWarnings quiet;
-    if (RawIntake::holds(path, *bytes)) return RawIntake::properties(*bytes);
+    if (RawIntake::holds(*bytes)) return RawIntake::properties(*bytes);
     if (HeifIntake::holds(*bytes)) return HeifIntake::properties(*bytes);
     const QSize stored = storedPictureSize(*bytes);
-    if (!stored.isValid()) return {};
+    if (!stored.isValid()) return RawIntake::isNamedAsRaw(path) ? RawIntake::properties(*bytes) : ImageProperties();
     ImageProperties properties{{kPixelWidth, stored.width()}, {kPixelHeight, stored.height()}};
     addMetadata(*bytes, properties);
     return properties;

@@ -20,6 +20,7 @@
 #include "imaging/png_decoder.h"
 #include "imaging/read_warnings.h"
 #include "imaging/tiff_decoder.h"
+#include "imaging/tiff_file.h"
 
 namespace {
 
@@ -116,7 +117,11 @@ cv::Mat decode(const QByteArray& bytes, PixelLimit& limit) {
         const File file = inMemory(bytes);
         if (file && JpegCodec::decode(file.get(), rgba, limit) != JpegCodec::Decoded::NotHandled) return rgba;
     }
-    if (isTiff(bytes)) return TiffDecoder::decode(bytes, limit);
+    if (isTiff(bytes)) {
+        if (tiffDirectoryInside(bytes)) return TiffDecoder::decode(bytes, limit);
+        ReadWarnings::collect(QStringLiteral("cut short"), true);
+        return rgba;
+    }
     if (!embeddedPngsFit(bytes)) {
         ReadWarnings::collect(QStringLiteral("cut short"), true);
         return rgba;
@@ -161,12 +166,14 @@ namespace ImageFileService {
 Result<Image> read(const QString& path) {
     const Result<QByteArray> bytes = readRegularFile(path, ImageFileService::kAllocationLimitBytes);
     if (!bytes) return Failure{bytes.reason()};
-    if (RawIntake::holds(path, *bytes)) return RawIntake::read(*bytes);
+    if (RawIntake::holds(*bytes)) return RawIntake::read(*bytes);
     if (HeifIntake::holds(*bytes)) return HeifIntake::read(*bytes);
     const ImageProperties layout = storedLayout(*bytes);
     const Result<ColourProfile> profile = PictureProfile::of(layout);
     if (!profile) return Failure{profile.reason()};
     Result<cv::Mat> stored = decodeStored(*bytes);
+    if (!stored && RawIntake::isNamedAsRaw(path) && !bytes->isEmpty())
+        if (Result<Image> raw = RawIntake::read(*bytes)) return raw;
     if (!stored) return Failure{stored.reason()};
     cv::Mat upright = ImageOrientation::uprightFromStored(*std::move(stored), layout.value(ImageProperty::kOrientation).toInt());
     profile->convertToSrgb(upright);
@@ -182,10 +189,10 @@ QList<QSize> bitmapRepresentations(const QString& path) {
     const Result<QByteArray> bytes = readRegularFile(path, ImageFileService::kAllocationLimitBytes);
     if (!bytes) return {};
     const ReadWarnings quiet;
-    if (RawIntake::holds(path, *bytes) || HeifIntake::holds(*bytes)) {
-        const QSize size = RawIntake::holds(path, *bytes) ? RawIntake::uprightSize(*bytes) : HeifIntake::uprightSize(*bytes);
-        return size.isEmpty() ? QList<QSize>() : QList<QSize>{size};
-    }
+    const auto only = [](QSize size) { return size.isEmpty() ? QList<QSize>() : QList<QSize>{size}; };
+    if (RawIntake::holds(*bytes)) return only(RawIntake::uprightSize(*bytes));
+    if (HeifIntake::holds(*bytes)) return only(HeifIntake::uprightSize(*bytes));
+    if (RawIntake::isNamedAsRaw(path) && !storedPictureSize(*bytes).isValid()) return only(RawIntake::uprightSize(*bytes));
     const int orientation = storedOrientation(*bytes);
     if (const std::optional<QSize> png = PngChunks::declaredSize(*bytes))
         return {ImageOrientation::uprightSize(*png, orientation)};

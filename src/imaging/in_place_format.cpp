@@ -73,7 +73,7 @@ Result<InPlaceFormat> inPlaceFormatOf(const QString& path) {
     if (const auto problem = notARegularFile(path)) return Failure{*problem};
     // The raw file is the photographer's negative: results go beside it.
     if (const Result<QByteArray> bytes = readRegularFile(path, ImageFileService::kAllocationLimitBytes);
-        bytes && RawIntake::holds(path, *bytes))
+        bytes && RawIntake::holds(*bytes))
         return Failure{QStringLiteral("it is a camera raw file, which is never written; write the result to another file")};
     const QString type = ImageFileService::typeOfFile(path);
     const WrittenFormat* format = nullptr;

@@ -66,3 +66,11 @@ TiffFile openTiffInMemory(const QByteArray& bytes) {
     if (!tiff) delete memory;  // libtiff closes the handle only once it is open
     return TiffFile(tiff, TIFFClose);
 }
+
+bool tiffDirectoryInside(const QByteArray& bytes) {
+    if (bytes.size() < 8) return false;
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + 4;
+    const quint32 offset = bytes[0] == 'I' ? quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24
+                                           : quint32(p[3]) | quint32(p[2]) << 8 | quint32(p[1]) << 16 | quint32(p[0]) << 24;
+    return offset < quint64(bytes.size());
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <functional>
+
 #include <exiv2/exiv2.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -38,10 +40,12 @@ cv::Vec3b patchOf(const cv::Mat& rgba, int i, int patch = kPatch) {
 using Profile = std::unique_ptr<void, int (*)(cmsHPROFILE)>;
 Profile srgb() { return Profile(cmsCreate_sRGBProfile(), cmsCloseProfile); }
 
-// Displays wider than sRGB, made here so the expected colours do not come from the code under test.
+// Displays wider than sRGB, made here so the expected colours do not come
+// from the code under test; a gamma of 0 means the sRGB curve.
 Profile display(const cmsCIExyYTRIPLE& primaries, double gamma) {
     const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    const cmsFloat64Number srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = gamma > 0 ? cmsBuildGamma(nullptr, gamma) : cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
     cmsToneCurve* curves[3] = {curve, curve, curve};
     Profile profile(cmsCreateRGBProfile(&d65, &primaries, curves), cmsCloseProfile);
     cmsFreeToneCurve(curve);
@@ -170,6 +174,18 @@ TEST_F(PhotoIntake, ADisplayP3HeicIsConvertedAndAnHdrOneIsRefused) {
     options.icc = iccOf(p3);
     EXPECT_LT(worstChartError(read("p3.heic", fixtures::heifOf(converted(chartRgb(), srgb(), p3), options)).pixels()), 3);
 
+    // The phone's way: no ICC profile, the primaries and curve coded as nclx.
+    const Profile nclxP3 = display({{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}}, 0);
+    fixtures::HeifOptions coded;
+    coded.nclx = std::array<int, 3>{12, 13, 6};
+    EXPECT_LT(worstChartError(read("phone.heic", fixtures::heifOf(converted(chartRgb(), srgb(), nclxP3), coded)).pixels()), 3);
+    const QByteArray described = ImageFileService::properties(path("phone.heic")).value(kICCProfile).toByteArray();
+    const Profile kept(cmsOpenProfileFromMem(described.constData(), cmsUInt32Number(described.size())), cmsCloseProfile);
+    ASSERT_TRUE(kept);
+    char name[64] = {};
+    cmsGetProfileInfoASCII(kept.get(), cmsInfoDescription, "en", "US", name, sizeof name);
+    EXPECT_STREQ(name, "Display P3");
+
     fixtures::HeifOptions pq;
     pq.nclx = std::array<int, 3>{9, 16, 9};
     fixtures::writeFile(dir.file("pq.heic"), fixtures::heifOf(chartRgb(), pq));
@@ -232,6 +248,15 @@ TEST_F(PhotoIntake, ADngsBaselineExposureBrightensItByItsStops) {
 }
 
 // What describes the photograph travels; what describes the raw file stays.
+// The content decides: a photo named like a raw is the photo it is.
+TEST_F(PhotoIntake, APictureNamedLikeARawOpensAsThePictureItIs) {
+    for (const char* name : {"chart.dng", "chart.nef"}) {
+        const Image image = read(name, fixtures::encoded(bgrOf(chartRgb()), ".tif"));
+        EXPECT_EQ(image.pixelSize(), QSize(4 * kPatch, 3 * kPatch)) << name;
+        EXPECT_LT(worstChartError(image.pixels()), 1) << name;
+    }
+}
+
 TEST_F(PhotoIntake, ARawsPhotographicMetadataTravelsAndItsLayoutDoesNot) {
     fixtures::DngOptions options;
     options.orientation = 8;
@@ -278,24 +303,31 @@ std::string damagedHvcC(std::string heic) {
     return heic;
 }
 
-// The first directory's width and height, as libtiff wrote them (little-endian, LONG or SHORT).
-std::string claimingSize(std::string tiff, uint32_t width, uint32_t height) {
-    const auto le = [&](size_t at, int bytes) {
-        uint32_t v = 0;
-        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(tiff[at + size_t(i)]);
-        return v;
-    };
-    const size_t ifd = le(4, 4);
-    for (uint32_t i = 0, count = le(ifd, 2); i < count; ++i) {
-        const size_t entry = ifd + 2 + 12 * i;
-        const uint32_t tag = le(entry, 2);
-        if (tag != 256 && tag != 257) continue;
-        const uint32_t value = tag == 256 ? width : height;
-        for (int b = 0; b < 4; ++b) tiff[entry + 8 + size_t(b)] = char(value >> (8 * b));
-        tiff[entry + 2] = 4;  // LONG
-        tiff[entry + 3] = 0;
+uint32_t littleEndian(const std::string& bytes, size_t at, int length) {
+    uint32_t value = 0;
+    for (int i = length - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    return value;
+}
+
+// Each entry of the first directory, as libtiff wrote it here (little-endian): its offset and tag.
+std::string editedEntries(std::string tiff, const std::function<void(std::string&, size_t, uint32_t)>& edit) {
+    const size_t directory = littleEndian(tiff, 4, 4);
+    for (uint32_t i = 0, count = littleEndian(tiff, directory, 2); i < count; ++i) {
+        const size_t entry = directory + 2 + 12 * i;
+        edit(tiff, entry, littleEndian(tiff, entry, 2));
     }
     return tiff;
+}
+
+// The first directory's width and height made LONG values.
+std::string claimingSize(const std::string& tiff, uint32_t width, uint32_t height) {
+    return editedEntries(tiff, [&](std::string& bytes, size_t entry, uint32_t tag) {
+        if (tag != 256 && tag != 257) return;
+        const uint32_t value = tag == 256 ? width : height;
+        for (int b = 0; b < 4; ++b) bytes[entry + 8 + size_t(b)] = char(value >> (8 * b));
+        bytes[entry + 2] = 4;  // LONG
+        bytes[entry + 3] = 0;
+    });
 }
 
 std::string dngScene() { return fixtures::dngOf(fixtures::patchScene(linearChart(), 32)); }
@@ -332,14 +364,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadPhoto{"dng_cut_short", "cut.dng", [] { const std::string dng = dngScene(); return dng.substr(0, dng.size() * 6 / 10); },
                  "is damaged (cut short)"},
         BadPhoto{"dng_claiming_65535_squared", "huge.dng", [] { return claimingSize(dngScene(), 65535, 65535); }, "is too large"},
-        BadPhoto{"raw_of_no_known_camera", "mystery.nef",
-                 [] { return fixtures::photoWithRichMetadata(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(9)), 1, "tif"); },
-                 "camera model Fixture Camera 9 is not supported"},
+        BadPhoto{"raw_of_no_known_camera", "mystery.raf",
+                 [] { return std::string("FUJIFILMCCD-RAW 0201FF129502X-FIXTURE9") + std::string(424, '\0'); },
+                 "camera model X-FIXTURE9 is not supported"},
+        BadPhoto{"text_named_as_a_raw", "notes.cr2", [] { return std::string("hello, not a photo\n"); },
+                 "is not a picture in a format that can be read"},
+        BadPhoto{"empty_raw", "empty.dng", [] { return std::string(); }, "is empty"},
         BadPhoto{"heic_damaged_hvcc", "broken.heic", [] { return damagedHvcC(fixtures::heifOf(chartRgb())); }, "cannot be decoded ("},
         BadPhoto{"heic_unknown_item_type", "future.heic", [] { return replacedAll(fixtures::heifOf(chartRgb()), "hvc1", "hvcZ"); },
-                 "cannot be decoded ("},
-        BadPhoto{"heic_cut_short", "cut.heic", [] { const std::string heic = fixtures::heifOf(chartRgb()); return heic.substr(0, heic.size() / 2); },
                  "is damaged ("},
+        BadPhoto{"heic_cut_short", "cut.heic", [] { const std::string heic = fixtures::heifOf(chartRgb()); return heic.substr(0, heic.size() / 2); },
+                 "is damaged (cut short)"},
+        BadPhoto{"avif_coded_data_overwritten", "noise.avif", [] {
+                     fixtures::HeifOptions avif;
+                     avif.avif = true;
+                     std::string bytes = fixtures::heifOf(fixtures::noise(48, 64, CV_8UC3), avif);
+                     for (size_t i = bytes.size() - 200; i < bytes.size(); ++i) bytes[i] = char(0x5A);
+                     return bytes;
+                 }, "is damaged ("},
         BadPhoto{"png_16_bit_claiming_65535_squared", "bomb16.png", [] { return fixtures::pngClaiming65535Squared(CV_16UC3); },
                  "is too large"}),
     [](const auto& info) { return std::string(info.param.name); });

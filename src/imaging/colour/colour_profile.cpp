@@ -71,6 +71,14 @@ void stampFixedDate(QByteArray& icc) {
     if (icc.size() >= kDateAt + 12) std::copy(std::begin(kDate), std::end(kDate), icc.begin() + kDateAt);
 }
 
+// A profile written into a file names what it is, or viewers show a made-up name.
+void describe(cmsHPROFILE profile, const QString& name) {
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(text, "en", "US", name.toLatin1().constData());
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
+    cmsMLUfree(text);
+}
+
 }  // namespace
 
 const ColourProfile::Primaries ColourProfile::kSrgbPrimaries{{0.3127, 0.3290}, {0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}};
@@ -89,7 +97,7 @@ Result<ColourProfile> ColourProfile::fromIcc(const QByteArray& icc) {
     return ColourProfile(std::move(profile));
 }
 
-ColourProfile ColourProfile::fromPrimaries(const Primaries& primaries, Transfer transfer, double exponent) {
+ColourProfile ColourProfile::fromPrimaries(const Primaries& primaries, const QString& name, Transfer transfer, double exponent) {
     const cmsCIExyY white{primaries.white[0], primaries.white[1], 1.0};
     const auto xyY = [](const std::array<double, 2>& xy) { return cmsCIExyY{xy[0], xy[1], 1.0}; };
     const cmsCIExyYTRIPLE triple{xyY(primaries.red), xyY(primaries.green), xyY(primaries.blue)};
@@ -97,7 +105,9 @@ ColourProfile ColourProfile::fromPrimaries(const Primaries& primaries, Transfer 
     cmsToneCurve* curves[3] = {curve, curve, curve};
     Handle profile = own(cmsCreateRGBProfile(&white, &triple, curves));
     cmsFreeToneCurve(curve);
-    return profile ? ColourProfile(std::move(profile)) : srgb();
+    if (!profile) return srgb();
+    describe(static_cast<cmsHPROFILE>(profile.get()), name);
+    return ColourProfile(std::move(profile));
 }
 
 ColourProfile ColourProfile::srgb() { return ColourProfile(srgbHandle()); }

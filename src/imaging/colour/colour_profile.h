@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <array>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -25,9 +26,9 @@ public:
     // An embedded ICC profile; a failure when it cannot be parsed or does not
     // describe RGB numbers.
     static Result<ColourProfile> fromIcc(const QByteArray& icc);
-    // A profile made from chromaticities and a curve (PNG gAMA/cHRM, HEIF nclx);
-    // `exponent` is the decoding power of Transfer::Power.
-    static ColourProfile fromPrimaries(const Primaries& primaries, Transfer transfer, double exponent = 1.0);
+    // A profile made from chromaticities and a curve (PNG gAMA/cHRM, HEIF nclx),
+    // described as `name`; `exponent` is the decoding power of Transfer::Power.
+    static ColourProfile fromPrimaries(const Primaries& primaries, const QString& name, Transfer transfer, double exponent = 1.0);
     static ColourProfile srgb();
 
     // The ICC bytes a written file embeds.

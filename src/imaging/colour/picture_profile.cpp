@@ -30,8 +30,12 @@ std::optional<ColourProfile> pngProfile(const PngAncillary& png) {
     if (png.srgbIntent || meansSrgb(png)) return std::nullopt;
     if (!png.gamma && !png.chromaticities) return std::nullopt;
     const ColourProfile::Primaries primaries = png.chromaticities ? primariesOf(*png.chromaticities) : ColourProfile::kSrgbPrimaries;
-    if (!png.gamma || *png.gamma == 0) return ColourProfile::fromPrimaries(primaries, ColourProfile::Transfer::Srgb);
-    return ColourProfile::fromPrimaries(primaries, ColourProfile::Transfer::Power, 100000.0 / *png.gamma);
+    const QString own = png.chromaticities ? QStringLiteral(" with its own primaries") : QString();
+    if (!png.gamma || *png.gamma == 0)
+        return ColourProfile::fromPrimaries(primaries, QStringLiteral("PNG sRGB curve") + own, ColourProfile::Transfer::Srgb);
+    const double exponent = 100000.0 / *png.gamma;
+    return ColourProfile::fromPrimaries(primaries, QStringLiteral("PNG gamma %1").arg(exponent, 0, 'g', 3) + own,
+                                        ColourProfile::Transfer::Power, exponent);
 }
 
 }  // namespace

@@ -33,14 +33,61 @@ struct Opened {
     Handle primary;
 };
 
+// A reason in the words the other decoders' reasons use, where libheif's
+// error says as much; its own words otherwise.
+Failure failureOf(const heif_error& error) {
+    if (error.subcode == heif_suberror_End_of_data) return Failure{QStringLiteral("is damaged (cut short)")};
+    if (error.subcode == heif_suberror_Security_limit_exceeded) return Failure{QStringLiteral("is too large (%1)").arg(messageOf(error))};
+    if (error.code == heif_error_Invalid_input) return Failure{QStringLiteral("is damaged (%1)").arg(messageOf(error))};
+    return Failure{QStringLiteral("cannot be decoded (%1)").arg(messageOf(error))};
+}
+
+quint64 bigEndian(const QByteArray& bytes, qsizetype at, int length) {
+    quint64 value = 0;
+    for (int i = 0; i < length; ++i) value = value << 8 | quint8(bytes[at + i]);
+    return value;
+}
+
+// Every top-level box within the file: a box that claims more than is left
+// means the file was cut short, whichever box libheif would stumble on.
+bool boxesFit(const QByteArray& bytes) {
+    for (quint64 at = 0; at + 8 <= quint64(bytes.size());) {
+        quint64 size = bigEndian(bytes, qsizetype(at), 4);
+        if (size == 1 && at + 16 <= quint64(bytes.size())) size = bigEndian(bytes, qsizetype(at + 8), 8);
+        if (size == 0) return true;  // to the end of the file
+        if (size < 8) return true;  // malformed rather than cut: libheif says what is wrong
+        if (size > quint64(bytes.size()) - at) return false;
+        at += size;
+    }
+    return true;
+}
+
 Result<Opened> open(const QByteArray& bytes) {
+    if (!boxesFit(bytes)) return Failure{QStringLiteral("is damaged (cut short)")};
     Context context(heif_context_alloc());
     heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr);
-    if (error.code != heif_error_Ok) return Failure{QStringLiteral("is damaged (%1)").arg(messageOf(error))};
+    if (error.code != heif_error_Ok) return failureOf(error);
     heif_image_handle* primary = nullptr;
     error = heif_context_get_primary_image_handle(context.get(), &primary);
-    if (error.code != heif_error_Ok) return Failure{QStringLiteral("has no picture that can be read (%1)").arg(messageOf(error))};
+    if (error.code != heif_error_Ok) return failureOf(error);
     return Opened{std::move(context), Handle(primary)};
+}
+
+// The AV1 decoder libheif prefers prints its complaints about a damaged
+// file on the terminal; the other one keeps them to its error.
+bool isAvif(const QByteArray& bytes) {
+    const QByteArray brands = bytes.left(qsizetype(std::min<qsizetype>(bytes.size(), 64)));
+    return brands.contains("avif") || brands.contains("avis");
+}
+
+using Options = std::unique_ptr<heif_decoding_options, Releaser<heif_decoding_options, heif_decoding_options_free>>;
+
+// Strict: a damaged picture is no picture rather than one with a grey part.
+Options decodingOptions(bool avif) {
+    Options options(heif_decoding_options_alloc());
+    options->strict_decoding = 1;
+    if (avif) options->decoder_id = "aom";
+    return options;
 }
 
 std::optional<ColourProfile::Transfer> transferOf(int code) {
@@ -50,6 +97,17 @@ std::optional<ColourProfile::Transfer> transferOf(int code) {
     case 8: return T::Linear;
     case 16: case 18: return std::nullopt;  // PQ and HLG: light levels beyond a display's white
     default: return T::Srgb;                // sRGB, and what leaves the curve unspecified
+    }
+}
+
+// The usual names of the primaries an nclx description codes (ITU-T H.273).
+QString nameOf(int primaries) {
+    switch (primaries) {
+    case 1: return QStringLiteral("BT.709");
+    case 9: return QStringLiteral("BT.2020");
+    case 11: return QStringLiteral("DCI-P3");
+    case 12: return QStringLiteral("Display P3");
+    default: return QStringLiteral("Colour primaries %1").arg(primaries);
     }
 }
 
@@ -75,7 +133,7 @@ Result<std::optional<ColourProfile>> profileOf(const heif_image_handle* handle) 
                                              {nclx->color_primary_red_x, nclx->color_primary_red_y},
                                              {nclx->color_primary_green_x, nclx->color_primary_green_y},
                                              {nclx->color_primary_blue_x, nclx->color_primary_blue_y}};
-    return std::optional<ColourProfile>(ColourProfile::fromPrimaries(primaries, *transfer));
+    return std::optional<ColourProfile>(ColourProfile::fromPrimaries(primaries, nameOf(nclx->color_primaries), *transfer));
 }
 
 // Straight 16-bit RGBA from a deep picture, premultiplied 8-bit RGBA otherwise.
@@ -94,7 +152,7 @@ cv::Mat rgbaOf(const heif_image* picture, bool deep, bool alpha, int bits) {
     return rgba;
 }
 
-Result<cv::Mat> decode(const heif_image_handle* handle) {
+Result<cv::Mat> decode(const heif_image_handle* handle, bool avif) {
     const int bits = heif_image_handle_get_luma_bits_per_pixel(handle);
     const bool deep = bits > 8, alpha = heif_image_handle_has_alpha_channel(handle);
     const cv::Size declared(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
@@ -104,8 +162,8 @@ Result<cv::Mat> decode(const heif_image_handle* handle) {
     const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                     : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* decoded = nullptr;
-    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB, chroma, nullptr);
-    if (error.code != heif_error_Ok) return Failure{QStringLiteral("cannot be decoded (%1)").arg(messageOf(error))};
+    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB, chroma, decodingOptions(avif).get());
+    if (error.code != heif_error_Ok) return failureOf(error);
     const Picture picture(decoded);
     cv::Mat rgba = rgbaOf(picture.get(), deep, alpha, bits);
     if (rgba.empty()) return Failure{QStringLiteral("cannot be decoded (no pixels)")};
@@ -161,7 +219,7 @@ Result<Image> read(const QByteArray& bytes) {
     if (!opened) return Failure{opened.reason()};
     const Result<std::optional<ColourProfile>> profile = profileOf(opened->primary.get());
     if (!profile) return Failure{profile.reason()};
-    Result<cv::Mat> rgba = decode(opened->primary.get());
+    Result<cv::Mat> rgba = decode(opened->primary.get(), isAvif(bytes));
     if (!rgba) return Failure{rgba.reason()};
     cv::Mat pixels = *std::move(rgba);
     if (*profile) (*profile)->convertToSrgb(pixels);

@@ -12,8 +12,6 @@
 #include "imaging/intake/raw_layout.h"
 #include "imaging/intake/raw_metadata.h"
 #include "imaging/pixel_limit.h"
-#include "imaging/read_warnings.h"
-#include "imaging/tiff_file.h"
 #include "imaging/upright_properties.h"
 
 namespace {
@@ -21,16 +19,6 @@ namespace {
 bool startsWith(const QByteArray& bytes, qsizetype at, const char* signature, size_t length) {
     return size_t(bytes.size()) >= size_t(at) + length && std::memcmp(bytes.constData() + at, signature, length) == 0;
 }
-
-bool isDng(const QByteArray& bytes) {
-    if (!startsWith(bytes, 0, "II*\0", 4) && !startsWith(bytes, 0, "MM\0*", 4)) return false;
-    const ReadWarnings quiet;  // a damaged TIFF is for its decoder to report
-    const TiffFile tiff = openTiffInMemory(bytes);
-    uint8_t* version = nullptr;
-    return tiff && TIFFGetField(tiff.get(), TIFFTAG_DNGVERSION, &version) && version;
-}
-
-bool hasRawSuffix(const QString& path) { return RawIntake::kSuffixes.contains(QFileInfo(path).suffix().toLower()); }
 
 // LibRaw keeps large buffers in its object: one lives on the heap per read.
 std::unique_ptr<LibRaw> opened(const QByteArray& bytes, int& status) {
@@ -51,7 +39,7 @@ std::unique_ptr<LibRaw> opened(const QByteArray& bytes, int& status) {
 QString unsupported(const LibRaw& raw, const QByteArray& bytes) {
     QString model = QString::fromLatin1(raw.imgdata.idata.model).trimmed();
     if (model.isEmpty()) model = RawMetadata::cameraModel(bytes);
-    if (model.isEmpty()) return QStringLiteral("is a camera raw file of a kind that cannot be read");
+    if (model.isEmpty()) return QStringLiteral("is not a picture in a format that can be read");
     return QStringLiteral("camera model %1 is not supported").arg(model);
 }
 
@@ -103,13 +91,13 @@ QSize developedSize(LibRaw& raw) {
 
 namespace RawIntake {
 
-bool holds(const QString& path, const QByteArray& bytes) {
-    if (startsWith(bytes, 0, "FUJIFILMCCD-RAW", 15) || startsWith(bytes, 4, "ftypcrx ", 8) || startsWith(bytes, 0, "IIRO", 4) ||
-        startsWith(bytes, 0, "IIRS", 4) || startsWith(bytes, 0, "MMOR", 4) || startsWith(bytes, 0, "IIU\0", 4) ||
-        startsWith(bytes, 8, "CR\2", 3))
-        return true;
-    return isDng(bytes) || hasRawSuffix(path);
+bool holds(const QByteArray& bytes) {
+    return startsWith(bytes, 0, "FUJIFILMCCD-RAW", 15) || startsWith(bytes, 4, "ftypcrx ", 8) || startsWith(bytes, 0, "IIRO", 4) ||
+           startsWith(bytes, 0, "IIRS", 4) || startsWith(bytes, 0, "MMOR", 4) || startsWith(bytes, 0, "IIU\0", 4) ||
+           RawLayout::holdsSensorData(bytes);
 }
+
+bool isNamedAsRaw(const QString& path) { return kSuffixes.contains(QFileInfo(path).suffix().toLower()); }
 
 Result<Image> read(const QByteArray& bytes) {
     Result<std::unique_ptr<LibRaw>> raw = openRaw(bytes);

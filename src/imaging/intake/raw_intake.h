@@ -19,10 +19,12 @@ namespace RawIntake {
 inline const QStringList kSuffixes{"3fr", "arw", "cr2", "cr3", "crw", "dcr", "dng", "erf", "iiq", "kdc", "mef", "mos", "mrw",
                                    "nef", "nrw", "orf", "pef", "ptx", "raf", "raw", "rw2", "rwl", "sr2", "srf", "srw", "x3f"};
 
-// Whether the file is a camera raw: by its content where the content tells
-// (DNG, CR2, CR3, RAF, ORF, RW2), by its suffix for the raws that look like
-// any TIFF.
-bool holds(const QString& path, const QByteArray& bytes);
+// Whether the bytes are a camera raw by their content: the signatures of
+// RAF, CR3, ORF and RW2, sensor data in a TIFF-based raw.
+bool holds(const QByteArray& bytes);
+// Whether the name says camera raw: asked only of bytes that no reader
+// takes for a picture (the content decides; the name when it says nothing).
+bool isNamedAsRaw(const QString& path);
 Result<Image> read(const QByteArray& bytes);
 // The upright size of the developed picture; empty when it cannot be read.
 QSize uprightSize(const QByteArray& bytes);

@@ -1,6 +1,7 @@
 #include "imaging/intake/raw_layout.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "imaging/image_file_service.h"
@@ -43,34 +44,51 @@ bool isTiff(const QByteArray& bytes) {
     return bytes.size() >= 8 && (std::memcmp(bytes.constData(), "II*\0", 4) == 0 || std::memcmp(bytes.constData(), "MM\0*", 4) == 0);
 }
 
-// Writers put the first directory after the data: a file cut short loses it.
-bool firstDirectoryInside(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + 4;
-    const quint32 offset = bytes[0] == 'I' ? quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24
-                                           : quint32(p[3]) | quint32(p[2]) << 8 | quint32(p[1]) << 16 | quint32(p[0]) << 24;
-    return offset < quint64(bytes.size());
+// Visits the main chain of directories, then their sub-directories, until
+// `visit` answers something.
+template <class Answer>
+std::optional<Answer> firstAnswer(TIFF* tiff, const std::function<std::optional<Answer>(TIFF*)>& visit) {
+    std::vector<uint64_t> subdirectories;
+    do {
+        if (std::optional<Answer> answer = visit(tiff)) return answer;
+        for (const uint64_t offset : subdirectoriesOf(tiff)) subdirectories.push_back(offset);
+    } while (TIFFReadDirectory(tiff));
+    for (const uint64_t offset : subdirectories)
+        if (TIFFSetSubDirectory(tiff, offset))
+            if (std::optional<Answer> answer = visit(tiff)) return answer;
+    return std::nullopt;
+}
+
+// Sensor data: a colour filter array or linear raw samples, or a DNG.
+std::optional<bool> sensorData(TIFF* tiff) {
+    uint16_t photometric = 0;
+    uint8_t* version = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_DNGVERSION, &version) && version) return true;
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return std::nullopt;
+    constexpr uint16_t kColourFilterArray = 32803, kLinearRaw = 34892;
+    return photometric == kColourFilterArray || photometric == kLinearRaw ? std::optional<bool>(true) : std::nullopt;
 }
 
 }  // namespace
 
 namespace RawLayout {
 
+bool holdsSensorData(const QByteArray& bytes) {
+    if (!isTiff(bytes)) return false;
+    if (bytes.size() >= 11 && std::memcmp(bytes.constData() + 8, "CR\2", 3) == 0) return true;
+    const ReadWarnings quiet;  // a damaged TIFF is for its decoder to report
+    const TiffFile tiff = openTiffInMemory(bytes);
+    return tiff && firstAnswer<bool>(tiff.get(), sensorData).value_or(false);
+}
+
 std::optional<Failure> problem(const QByteArray& bytes) {
     if (!isTiff(bytes)) return std::nullopt;
-    if (!firstDirectoryInside(bytes)) return kCutShort;
+    if (!tiffDirectoryInside(bytes)) return kCutShort;
     const ReadWarnings warnings;
     const TiffFile tiff = openTiffInMemory(bytes);
     if (!tiff) return warnings.problems().isEmpty() ? kCutShort : Failure{QStringLiteral("is damaged (%1)").arg(warnings.problems().front())};
     PixelLimit limit(ImageFileService::kAllocationLimitBytes);
-    std::vector<uint64_t> subdirectories;
-    do {
-        if (auto found = directoryProblem(tiff.get(), bytes.size(), limit)) return found;
-        for (const uint64_t offset : subdirectoriesOf(tiff.get())) subdirectories.push_back(offset);
-    } while (TIFFReadDirectory(tiff.get()));
-    for (const uint64_t offset : subdirectories)
-        if (TIFFSetSubDirectory(tiff.get(), offset))
-            if (auto found = directoryProblem(tiff.get(), bytes.size(), limit)) return found;
-    return std::nullopt;
+    return firstAnswer<Failure>(tiff.get(), [&](TIFF* directory) { return directoryProblem(directory, bytes.size(), limit); });
 }
 
 }  // namespace RawLayout
