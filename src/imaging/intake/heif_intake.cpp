@@ -2,12 +2,12 @@
 
 #include <libheif/heif.h>
 
-#include <cstring>
 #include <memory>
 #include <opencv2/imgproc.hpp>
 
-#include "imaging/colour/colour_profile.h"
-#include "imaging/exiv2_metadata.h"
+#include "imaging/intake/heif_colour.h"
+#include "imaging/intake/heif_handles.h"
+#include "imaging/intake/heif_metadata.h"
 #include "imaging/image_file_service.h"
 #include "imaging/pixel_layout.h"
 #include "imaging/pixel_limit.h"
@@ -15,14 +15,7 @@
 
 namespace {
 
-template <class T, void (*release)(T*)>
-struct Releaser {
-    void operator()(T* object) const { release(object); }
-};
-using Context = std::unique_ptr<heif_context, Releaser<heif_context, heif_context_free>>;
-using Handle = std::unique_ptr<const heif_image_handle, Releaser<const heif_image_handle, heif_image_handle_release>>;
-using Picture = std::unique_ptr<const heif_image, Releaser<const heif_image, heif_image_release>>;
-using Nclx = std::unique_ptr<heif_color_profile_nclx, Releaser<heif_color_profile_nclx, heif_nclx_color_profile_free>>;
+using namespace HeifHandles;
 
 // libheif ends some messages with a line break: a reason is one line.
 QString messageOf(const heif_error& error) { return QString::fromUtf8(error.message).simplified(); }
@@ -80,60 +73,12 @@ bool isAvif(const QByteArray& bytes) {
     return brands.contains("avif") || brands.contains("avis");
 }
 
-using Options = std::unique_ptr<heif_decoding_options, Releaser<heif_decoding_options, heif_decoding_options_free>>;
-
 // Strict: a damaged picture is no picture rather than one with a grey part.
 Options decodingOptions(bool avif) {
     Options options(heif_decoding_options_alloc());
     options->strict_decoding = 1;
     if (avif) options->decoder_id = "aom";
     return options;
-}
-
-std::optional<ColourProfile::Transfer> transferOf(int code) {
-    using T = ColourProfile::Transfer;
-    switch (code) {
-    case 1: case 6: case 14: case 15: return T::Bt709;
-    case 8: return T::Linear;
-    case 16: case 18: return std::nullopt;  // PQ and HLG: light levels beyond a display's white
-    default: return T::Srgb;                // sRGB, and what leaves the curve unspecified
-    }
-}
-
-// The usual names of the primaries an nclx description codes (ITU-T H.273).
-QString nameOf(int primaries) {
-    switch (primaries) {
-    case 1: return QStringLiteral("BT.709");
-    case 9: return QStringLiteral("BT.2020");
-    case 11: return QStringLiteral("DCI-P3");
-    case 12: return QStringLiteral("Display P3");
-    default: return QStringLiteral("Colour primaries %1").arg(primaries);
-    }
-}
-
-// The ICC profile, or the one an nclx description amounts to; none for sRGB.
-Result<std::optional<ColourProfile>> profileOf(const heif_image_handle* handle) {
-    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
-    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
-        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), '\0');
-        if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code != heif_error_Ok)
-            return Failure{QStringLiteral("its colour profile cannot be read")};
-        Result<ColourProfile> profile = ColourProfile::fromIcc(icc);
-        if (!profile) return Failure{profile.reason()};
-        return std::optional<ColourProfile>(*std::move(profile));
-    }
-    if (type != heif_color_profile_type_nclx) return std::optional<ColourProfile>();
-    heif_color_profile_nclx* described = nullptr;
-    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &described);
-    const Nclx nclx(described);  // allocated even when libheif then finds a value it does not know
-    if (error.code != heif_error_Ok || !nclx) return std::optional<ColourProfile>();
-    const std::optional<ColourProfile::Transfer> transfer = transferOf(nclx->transfer_characteristics);
-    if (!transfer) return Failure{QStringLiteral("is an HDR video picture (PQ or HLG light levels), which cannot be shown yet")};
-    const ColourProfile::Primaries primaries{{nclx->color_primary_white_x, nclx->color_primary_white_y},
-                                             {nclx->color_primary_red_x, nclx->color_primary_red_y},
-                                             {nclx->color_primary_green_x, nclx->color_primary_green_y},
-                                             {nclx->color_primary_blue_x, nclx->color_primary_blue_y}};
-    return std::optional<ColourProfile>(ColourProfile::fromPrimaries(primaries, nameOf(nclx->color_primaries), *transfer));
 }
 
 // Straight 16-bit RGBA from a deep picture, premultiplied 8-bit RGBA otherwise.
@@ -171,39 +116,6 @@ Result<cv::Mat> decode(const heif_image_handle* handle, bool avif) {
     return rgba;
 }
 
-// The first block of the type (and, for "mime", of the content type).
-QByteArray metadataBlock(const heif_image_handle* handle, const char* type, const char* contentType = nullptr) {
-    heif_item_id ids[16];
-    const int count = heif_image_handle_get_list_of_metadata_block_IDs(handle, type, ids, 16);
-    for (int i = 0; i < count; ++i) {
-        if (contentType && std::strcmp(heif_image_handle_get_metadata_content_type(handle, ids[i]), contentType) != 0) continue;
-        QByteArray block(qsizetype(heif_image_handle_get_metadata_size(handle, ids[i])), '\0');
-        return heif_image_handle_get_metadata(handle, ids[i], block.data()).code == heif_error_Ok ? block : QByteArray();
-    }
-    return {};
-}
-
-// The EXIF block starts with the offset of its TIFF header; the XMP packet is
-// the "mime" block of type application/rdf+xml. The metadata library parses
-// both from memory: its own HEIF parser stays off.
-void addMetadata(const heif_image_handle* handle, ImageProperties& properties) {
-    Exiv2Metadata::initialise();
-    try {
-        auto holder = Exiv2::ImageFactory::create(Exiv2::ImageType::exv);
-        if (const QByteArray exif = metadataBlock(handle, "Exif"); exif.size() > 4) {
-            const quint32 offset = quint32(quint8(exif[0])) << 24 | quint32(quint8(exif[1])) << 16 | quint32(quint8(exif[2])) << 8 | quint8(exif[3]);
-            if (offset < quint32(exif.size() - 4))
-                Exiv2::ExifParser::decode(holder->exifData(), reinterpret_cast<const Exiv2::byte*>(exif.constData()) + 4 + offset,
-                                          uint32_t(exif.size() - 4 - offset));
-        }
-        if (const QByteArray xmp = metadataBlock(handle, "mime", "application/rdf+xml"); !xmp.isEmpty())
-            Exiv2::XmpParser::decode(holder->xmpData(), xmp.toStdString());
-        Exiv2Metadata::readGroups(*holder, properties);
-    } catch (const std::exception&) {
-        // The picture matters more than its metadata.
-    }
-}
-
 }  // namespace
 
 namespace HeifIntake {
@@ -217,7 +129,7 @@ bool holds(const QByteArray& bytes) {
 Result<Image> read(const QByteArray& bytes) {
     const Result<Opened> opened = open(bytes);
     if (!opened) return Failure{opened.reason()};
-    const Result<std::optional<ColourProfile>> profile = profileOf(opened->primary.get());
+    const Result<std::optional<ColourProfile>> profile = HeifColour::profileOf(opened->primary.get());
     if (!profile) return Failure{profile.reason()};
     Result<cv::Mat> rgba = decode(opened->primary.get(), isAvif(bytes));
     if (!rgba) return Failure{rgba.reason()};
@@ -240,8 +152,8 @@ ImageProperties properties(const QByteArray& bytes) {
     ImageProperties properties{{kPixelWidth, heif_image_handle_get_width(primary)},
                                {kPixelHeight, heif_image_handle_get_height(primary)},
                                {kOrientation, 1}};
-    addMetadata(primary, properties);
-    if (const Result<std::optional<ColourProfile>> profile = profileOf(primary); profile && *profile && !(*profile)->matchesSrgb())
+    HeifMetadata::add(primary, properties);
+    if (const Result<std::optional<ColourProfile>> profile = HeifColour::profileOf(primary); profile && *profile && !(*profile)->matchesSrgb())
         properties.insert(kICCProfile, (*profile)->icc());
     return uprightProperties(properties);
 }
