@@ -37,7 +37,10 @@
 #include "widgets/window_edges.h"
 #include "imaging/temporary_directory.h"
 #include "support/fake_clock.h"
+#include "editor/export_formats.h"
+#include "support/heif_fixture.h"
 #include "support/image_files.h"
+#include "support/raw_fixture.h"
 #include "support/synthetic.h"
 
 // The editor driven without a screen: each test opens a small photo and waits
@@ -1036,6 +1039,38 @@ private slots:
         QVERIFY(written.value("ICCProfile").toByteArray() != own);
         ed.exportToPath(e->dir.filePath("kept.jpg"), 0.9, 8, ExportProfile::Source);
         QCOMPARE(ImageFileService::properties(e->dir.filePath("kept.jpg")).value("ICCProfile").toByteArray(), own);
+    }
+
+    // A camera raw and a phone's HEIC open upright; the raw's export is offered
+    // as JPEG first, keeps its date and, asked for 16 bits, the levels between bytes.
+    void aRawAndAHeicOpenUprightAndTheRawExportsWithItsDate() {
+        fixtures::HeifOptions phone;
+        phone.orientation = 6;
+        auto heic = openEditorOn("phone.heic", fixtures::heifOf(fixtures::noise(48, 64, CV_8UC3), phone));
+        QVERIFY(waitIdle(*heic->editor));
+        QCOMPARE(heic->editor->inputOriginalImage().pixelSize(), QSize(64, 48));  // the upright picture the file was made from
+        heic.reset();
+
+        std::vector<cv::Vec3f> ramp;
+        for (int i = 0; i < 12; ++i) ramp.emplace_back(0.05f + 0.05f * i, 0.3f, 0.6f - 0.04f * i);
+        fixtures::DngOptions options;
+        options.orientation = 6;
+        auto e = openEditorOn("shot.dng", fixtures::dngOf(fixtures::patchScene(ramp, 24), options));
+        MainScreenViewController& ed = *e->editor;
+        QVERIFY(waitIdle(ed));
+        QCOMPARE(ed.inputOriginalImage().pixelSize(), QSize(72, 96));
+        QCOMPARE(exportFormatsFor(e->state.selectedImageFile->fileExtension).keys.front(), QStringLiteral("jpeg"));
+        const QString out = e->dir.filePath("shot.jpg");
+        ed.exportToPath(out, 0.9);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out) && ed.isIdleWithPreview(), 30000);
+        const ImageProperties written = ImageFileService::properties(out);
+        QCOMPARE(written.value("{Exif}").toMap().value("DateTimeOriginal").toString(), QStringLiteral("2021:06:05 14:03:59"));
+        QCOMPARE(written.value("Orientation", 1).toInt(), 1);
+        QCOMPARE(ImageFileService::load(out).pixelSize(), QSize(72, 96));
+        const QString deep = e->dir.filePath("shot.png");
+        ed.exportToPath(deep, 0.9, 16);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(deep) && ed.isIdleWithPreview(), 30000);
+        QCOMPARE(cv::imread(deep.toStdString(), cv::IMREAD_UNCHANGED).depth(), CV_16U);
     }
 
     void sharingUsesOneRunAndOffersTheDesktopsServices() {
