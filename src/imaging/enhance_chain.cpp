@@ -2,6 +2,9 @@
 
 #include "imaging/adjustment_chain.h"
 #include "imaging/adjustment_parameters.h"
+#include "imaging/filters/filter_kernels.h"
+#include "imaging/filters/neighbourhood_ops.h"
+#include "imaging/filters/noise_reduction.h"
 #include "imaging/image_effects.h"
 #include "imaging/per_colour.h"
 #include "imaging/render_enhanced.h"
@@ -14,9 +17,17 @@ using S = EnhanceSettings;
 // The filter's input for one amount, in the filter's unit (adjustment_declarations.h).
 float in(const S& s, SettingNumber S::*amount, float width = 0) { return parameterOf(amount).filterInput(s, width); }
 
-// The chain's state: the filter image so far.
+// The chain's state: the filter image so far, and how far its filters read.
 struct Chain {
     FilterImage current;
+    ChainFootprint footprint;
+
+    // A filter that reads neighbours within `reach`, on a grid of `grid`.
+    void reads(int reach, int grid = 1) {
+        footprint.reach += reach;
+        footprint.grid = std::max(footprint.grid, grid);
+    }
+    void blurs(double sigma) { reads(NeighbourhoodOps::reachOf(sigma), NeighbourhoodOps::reductionOf(sigma)); }
 
     void run(const QString& name, std::initializer_list<std::pair<QString, FilterValue>> inputs, bool reset = false) {
         auto filter = Filter::filterWithName(name);
@@ -40,7 +51,10 @@ void imageRadiance(const EnhanceSettings& s, float width, Chain& chain) {
     const float e = in(s, &S::exposureAmmount);
     if (e != 0.0f) chain.run("CIExposureAdjust", {{kCIInputEVKey, e}});
     const float k = in(s, &S::sharpnessAmmount, width);
-    if (k != 0.0f) chain.run("CISharpenLuminance", {{kCIInputSharpnessKey, k}});
+    if (k != 0.0f) {
+        chain.run("CISharpenLuminance", {{kCIInputSharpnessKey, k}});
+        chain.blurs(FilterKernels::kSharpenRadius);
+    }
 }
 
 void colourMapping(const EnhanceSettings& s, Chain& chain) {
@@ -85,20 +99,31 @@ std::vector<PerColour::Step> colourFilterSteps(const EnhanceSettings& s) {
 
 }  // namespace
 
-FilterImage adjustmentChain(const Image& image, const EnhanceSettings& s) {
-    Chain chain{FilterImage::fromImage(image)};
-    if (chain.current.isNull()) return {};
-    const float width = float(chain.current.extent().width()), height = float(chain.current.extent().height());
+namespace {
+
+// The chain over `image`, a part of a photo placed by `frame`.
+Chain chainOver(const Image& image, const EnhanceSettings& s, const PhotoFrame& frame) {
+    Chain chain{FilterImage::fromImage(image), {}};
+    if (chain.current.isNull()) return chain;
+    const QSizeF extent = chain.current.extent().size();
+    const QSizeF whole = frame.whole.isEmpty() ? extent : QSizeF(frame.whole);
+    const float width = float(whole.width()), height = float(whole.height());
     if (s.applyHDR.boolValue()) {
         const float r = in(s, &S::softnessAmmount, width);
-        if (r != 0.0f) chain.run("CIGaussianBlur", {{"inputRadius", r}}, true);
+        if (r != 0.0f) {
+            chain.run("CIGaussianBlur", {{"inputRadius", r}}, true);
+            chain.blurs(r);
+        }
     }
     if (s.applySmartTone.boolValue()) smartTone(s, chain);
     if (s.applyImageRadiance.boolValue()) imageRadiance(s, width, chain);
     if (s.applyColorMapping.boolValue()) colourMapping(s, chain);
     if (s.applyDenoise.boolValue()) {
         const float n = in(s, &S::denoiseAmmount);
-        if (n != 0.0f) chain.run("CINoiseReduction", {{"inputNoiseLevel", n}});
+        if (n != 0.0f) {
+            chain.run("CINoiseReduction", {{"inputNoiseLevel", n}});
+            chain.reads(NoiseReduction::reach());
+        }
     }
     if (s.applyColorFilter.boolValue()) {
         const std::vector<PerColour::Step> steps = colourFilterSteps(s);
@@ -106,16 +131,33 @@ FilterImage adjustmentChain(const Image& image, const EnhanceSettings& s) {
     }
     if (s.applyImageRadiance.boolValue()) {
         const float amount = in(s, &S::glowAmmount);
-        if (amount != 0.0f) chain.current = ImageEffects::glow(chain.current, amount);
+        if (amount != 0.0f) {
+            chain.current = ImageEffects::glow(chain.current, amount, width);
+            chain.blurs(ImageEffects::glowRadius(amount, width));
+        }
     }
     if (s.applyVignette.boolValue()) {
         const float i = in(s, &S::vignetteAmount);
+        // The vignette's centre is the whole photo's, in the kernel's bottom-up coordinates of this part;
+        // below a tenth of the whole photo's shorter side its radius counts as that tenth.
+        const double centreX = width / 2.0 - frame.origin.x(), centreY = extent.height() + frame.origin.y() - height / 2.0;
+        const float radius = std::max(in(s, &S::vignetteSizeAmmount, width), 0.1f * std::min(width, height));
         if (i != 0.0f)
-            chain.run("CIVignetteEffect", {{"inputIntensity", i},
-                                           {"inputRadius", in(s, &S::vignetteSizeAmmount, width)},
-                                           {"inputCenter", FilterVector{width * 50.0 / 100, height * 50.0 / 100}}});
+            chain.run("CIVignetteEffect",
+                      {{"inputIntensity", i}, {"inputRadius", radius}, {"inputCenter", FilterVector{centreX, centreY}}});
     }
-    return chain.current;
+    return chain;
+}
+
+}  // namespace
+
+FilterImage adjustmentChain(const Image& image, const EnhanceSettings& s, const PhotoFrame& frame) {
+    return chainOver(image, s, frame).current;
+}
+
+ChainFootprint adjustmentFootprint(const EnhanceSettings& s, QSize whole) {
+    static const Image kPixel(cv::Mat(1, 1, CV_8UC4, cv::Scalar::all(255)));
+    return chainOver(kPixel, s, {{}, whole}).footprint;
 }
 
 Image Utils::customEnhanceImageWithPresetObject(const Image& image, const QString&, const QString&,

@@ -93,13 +93,14 @@ Image blendImage(const Image& background, const QString&, const Image& top) {
     return drawn;
 }
 
-FilterImage glow(const FilterImage& source, float amount) {
+float glowRadius(float amount, float photoWidth) { return float(double(float(float(photoWidth / 700.0) * amount)) * 0.6); }
+
+FilterImage glow(const FilterImage& source, float amount, float photoWidth) {
     if (source.isNull()) return {};
     // The source is read twice, under the halo and into it: once is enough.
     const FilterImage base = FilterImage::fromLinear(source.renderLinear());
-    const float radius = float(double(float(float(base.extent().width() / 700.0) * amount)) * 0.6);
     const auto blur = Filter::filterWithName("CIGaussianBlur");
-    blur->setValue(radius, "inputRadius");
+    blur->setValue(glowRadius(amount, photoWidth > 0 ? photoWidth : float(base.extent().width())), "inputRadius");
     blur->setValue(base.applying(glowLayer(amount)), kCIInputImageKey);
     const auto over = Filter::filterWithName("CISourceOverCompositing");
     over->setValue(blur->outputImage(), kCIInputImageKey);

@@ -12,7 +12,10 @@ namespace ImageEffects {
 // Bright regions radiate a soft halo: pixels of lightness 0.7 and above are
 // brightened in steps of amount / 60, / 40, / 20 stops, blurred and laid over.
 // On the filters' pictures, so that nothing is rounded on the way.
-FilterImage glow(const FilterImage& source, float amount);
+// The glow of a photo `photoWidth` pixels wide (its extent's width when 0):
+// a part of a photo glows with the whole photo's radius.
+FilterImage glow(const FilterImage& source, float amount, float photoWidth = 0);
+float glowRadius(float amount, float photoWidth);
 Image glowImageWithAmount(const Image& image, float amount);
 // Centre in points with the origin at the bottom left.
 Image vignetteWithCenter(const Image& image, double x, double y, float radius, float intensity);

@@ -22,6 +22,21 @@ Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& setting
     return Image(output.renderDithered({origin.x(), origin.y()}), hdrResult.size());
 }
 
+Result<Image> renderChainPart(const Image& hdrWhole, const EnhanceSettings& settings, QRect region) {
+    const QSize whole = hdrWhole.pixelSize();
+    region &= QRect(QPoint(0, 0), whole);
+    if (hdrWhole.isNull() || region.isEmpty()) return Failure{kNoPicture};
+    const ChainFootprint footprint = adjustmentFootprint(settings, whole);
+    QRect part = region.adjusted(-footprint.reach, -footprint.reach, footprint.reach, footprint.reach) & QRect(QPoint(0, 0), whole);
+    part.setTopLeft(QPoint(part.left() / footprint.grid * footprint.grid, part.top() / footprint.grid * footprint.grid));
+    const cv::Mat pixels = hdrWhole.pixels()(cv::Rect(part.x(), part.y(), part.width(), part.height()));
+    const FilterImage output = adjustmentChain(Image(pixels), settings, {part.topLeft(), whole});
+    if (output.isNull()) return Failure{kNoPicture};
+    const cv::Mat rendered = output.renderDithered({part.x(), part.y()});
+    const QPoint at = region.topLeft() - part.topLeft();
+    return Image(rendered(cv::Rect(at.x(), at.y(), region.width(), region.height())).clone());
+}
+
 Result<Raster> renderChainRaster(const Image& hdrResult, const EnhanceSettings& settings, int bitsPerChannel) {
     if (bitsPerChannel != 16) {
         const Result<Image> bytes = renderChain(hdrResult, settings);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include "engine/hdr_step.h"
@@ -24,6 +25,12 @@ Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& setting
 // name) names the step's temporary files. A caller that keeps the step's
 // result and re-runs only the chain calls the two halves itself.
 Result<Image> renderEnhanced(const Image& image, const EnhanceSettings& settings, const QString& stepName);
+
+// The chain's result for `region` of the photo exactly as renderChain of the
+// whole photo has it there: the chain runs over the region and the margin its
+// filters read, from a corner on their grid, with the whole photo's radii,
+// vignette and dither. `hdrWhole` is the HDR step's result for the whole photo.
+Result<Image> renderChainPart(const Image& hdrWhole, const EnhanceSettings& settings, QRect region);
 
 // The chain's result as a file of `bitsPerChannel` (8 or 16) stores it: the
 // dithered bytes of renderChain, or 16 bits per channel rounded once.

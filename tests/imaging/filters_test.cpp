@@ -6,6 +6,7 @@
 
 #include "imaging/filters/filter.h"
 #include "imaging/filters/linear_light.h"
+#include "imaging/filters/neighbourhood_ops.h"
 #include "imaging/utils.h"
 #include "support/synthetic.h"
 
@@ -166,6 +167,23 @@ TEST(Blurs, LargeSigmaStaysCloseToTheExactGaussian) {
         const int half = int(std::ceil(3 * sigma));
         cv::GaussianBlur(exact, exact, cv::Size(2 * half + 1, 2 * half + 1), sigma, sigma, cv::BORDER_REPLICATE);
         EXPECT_LT(cv::norm(fast, exact, cv::NORM_L1) / double(exact.total() * 4), 0.004) << sigma;
+    }
+}
+
+// A part of a photo whose corner lies on the reduction's grid blurs like the
+// whole photo, farther than the reach from the part's border: the preview of a
+// part can then be the export's pixels.
+TEST(Blurs, APartOnTheGridBlursLikeTheWholeBeyondTheReach) {
+    cv::Mat photo(701, 937, CV_32FC4);
+    cv::randu(photo, 0.0f, 1.0f);
+    for (const double sigma : {2.0, 9.0, 40.0}) {
+        const int grid = NeighbourhoodOps::reductionOf(sigma), reach = NeighbourhoodOps::reachOf(sigma);
+        const cv::Rect part(grid * (64 / grid + 1), grid, photo.cols - grid * (64 / grid + 1), 600);  // reaching the right edge
+        const cv::Mat whole = NeighbourhoodOps::gaussian(photo.clone(), sigma);
+        const cv::Mat blurred = NeighbourhoodOps::gaussian(photo(part).clone(), sigma);
+        const cv::Rect inside = cv::Rect(reach, reach, part.width - reach, part.height - 2 * reach) & cv::Rect(0, 0, part.width, part.height);
+        ASSERT_FALSE(inside.empty()) << sigma;
+        EXPECT_EQ(cv::norm(blurred(inside), whole(part)(inside), cv::NORM_INF), 0) << sigma;
     }
 }
 

@@ -115,7 +115,7 @@ std::vector<FilterSpec> specs() {
          {{kRadius, 0.0f}, {"inputShadowAmount", 0.0f}, {"inputHighlightAmount", 1.0f}},
          highlightShadowAdjust},
         {"CIExposureAdjust", {{kCIInputEVKey, 0.0f}}, exposureAdjust},
-        {"CISharpenLuminance", {{kCIInputSharpnessKey, 0.4f}, {kRadius, 1.69f}}, sharpenLuminance},
+        {"CISharpenLuminance", {{kCIInputSharpnessKey, 0.4f}, {kRadius, kSharpenRadius}}, sharpenLuminance},
         {"CITemperatureAndTint",
          {{"inputNeutral", FilterVector{6500, 0}}, {"inputTargetNeutral", FilterVector{6500, 0}}},
          temperatureAndTint},

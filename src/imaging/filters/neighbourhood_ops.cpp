@@ -34,9 +34,58 @@ void addDetail(cv::Mat& linear, const cv::Mat& y, const cv::Mat& blurred, float 
     });
 }
 
+// Averages of f x f blocks laid from the top left corner; a block the edge
+// cuts is filled out with the edge's pixels. The blocks lie on a grid from the
+// corner, so a part of a photo whose corner is on that grid reduces to a part
+// of the whole photo's reduction.
+cv::Mat reducedByBlocks(const cv::Mat& picture, int f) {
+    const int fullX = picture.cols / f * f, fullY = picture.rows / f * f;
+    cv::Mat small((picture.rows + f - 1) / f, (picture.cols + f - 1) / f, picture.type());
+    const auto reduce = [&](cv::Rect from) {
+        if (from.empty()) return;
+        const cv::Rect to(from.x / f, from.y / f, (from.width + f - 1) / f, (from.height + f - 1) / f);
+        cv::Mat blocks = picture(from);
+        if (to.width * f != from.width || to.height * f != from.height)
+            cv::copyMakeBorder(blocks, blocks, 0, to.height * f - from.height, 0, to.width * f - from.width,
+                               cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
+        cv::Mat into = small(to);
+        cv::resize(blocks, into, to.size(), 0, 0, cv::INTER_AREA);
+    };
+    reduce({0, 0, fullX, fullY});
+    reduce({fullX, 0, picture.cols - fullX, fullY});
+    reduce({0, fullY, fullX, picture.rows - fullY});
+    reduce({fullX, fullY, picture.cols - fullX, picture.rows - fullY});
+    return small;
+}
+
+// Bilinear enlargement by exactly f into `picture` (the reduction's source),
+// in bands of rows, so that no second picture of the full size is held.
+void enlargeInto(const cv::Mat& small, int f, cv::Mat& picture) {
+    constexpr int kBand = 16;  // rows of the reduced picture per band
+    for (int top = 0; top < small.rows; top += kBand) {
+        const int first = std::max(top - 1, 0), last = std::min(top + kBand + 1, small.rows);  // a row of context each side
+        cv::Mat band;
+        cv::resize(small.rowRange(first, last), band, cv::Size(small.cols * f, (last - first) * f), 0, 0, cv::INTER_LINEAR);
+        const int from = top * f, to = std::min((top + kBand) * f, picture.rows);
+        if (from >= to) break;
+        band(cv::Rect(0, from - first * f, picture.cols, to - from)).copyTo(picture.rowRange(from, to));
+    }
+}
+
 }  // namespace
 
 namespace NeighbourhoodOps {
+
+int reductionOf(double sigma) {
+    return sigma <= kDirectSigma ? 1 : int(std::exp2(std::floor(std::log2(sigma / (kDirectSigma / 2.0)))));
+}
+
+int reachOf(double sigma) {
+    if (!(sigma > 0.0)) return 0;
+    const int f = reductionOf(sigma);
+    const double reduced = f == 1 ? sigma : std::sqrt(std::max(sigma * sigma - f * f / 4.0, f * f / 4.0)) / f;
+    return (int(std::ceil(3.0 * reduced)) + 2) * f;  // the kernel's half width, and a block each way for the resampling
+}
 
 cv::Mat gaussian(cv::Mat picture, double sigma) {
     if (!(sigma > 0.0) || picture.empty()) return picture;
@@ -46,12 +95,10 @@ cv::Mat gaussian(cv::Mat picture, double sigma) {
     }
     // Area reduction by f, a Gaussian on the reduced copy, bilinear enlargement:
     // the reduction and the enlargement blur by about f / 2 between them.
-    const double f = std::exp2(std::floor(std::log2(sigma / (kDirectSigma / 2.0))));
-    const cv::Size reduced(std::max(1, int(std::lround(picture.cols / f))), std::max(1, int(std::lround(picture.rows / f))));
-    cv::Mat small;
-    cv::resize(picture, small, reduced, 0, 0, cv::INTER_AREA);
+    const int f = reductionOf(sigma);
+    cv::Mat small = reducedByBlocks(picture, f);
     blurDirect(small, std::sqrt(std::max(sigma * sigma - f * f / 4.0, f * f / 4.0)) / f);
-    cv::resize(small, picture, picture.size(), 0, 0, cv::INTER_LINEAR);
+    enlargeInto(small, f, picture);
     return picture;
 }
 

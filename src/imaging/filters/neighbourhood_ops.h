@@ -9,6 +9,11 @@ namespace NeighbourhoodOps {
 // Gaussian of standard deviation `sigma` pixels, any number of channels. Its
 // cost does not grow with sigma: large ones blur a reduced copy.
 cv::Mat gaussian(cv::Mat picture, double sigma);
+// The block size gaussian() reduces a picture by for `sigma` (1: none). A part
+// of a photo whose top left corner lies on a grid of this size blurs like the
+// whole photo, farther than reachOf(sigma) from the part's border.
+int reductionOf(double sigma);
+int reachOf(double sigma);
 
 // Unsharp mask of the luminance: every channel gains sharpness * (Y - blur(Y)).
 cv::Mat sharpenLuminance(cv::Mat linear, float sharpness, float radius);

@@ -16,6 +16,7 @@ namespace {
 // double-precision box sums take two, far beyond the time a slider may cost.
 constexpr int kDiameter = 5;
 constexpr double kSpatialSigma = 1.0;
+constexpr double kSoftSigma = 1.0;  // the smoothing before the edge test
 constexpr float kRangePerLevel = 2.0f;  // range sigma over the noise level
 // A gradient counts as an edge from this many noise levels per pixel, fully
 // from twice as many. It is measured on the picture smoothed once more, where
@@ -148,9 +149,11 @@ cv::Mat reduceNoise(cv::Mat linear, float noiseLevel, float sharpness) {
                             cv::BORDER_REPLICATE);
     else
         result.smooth = planes.before;
-    result.soft = NeighbourhoodOps::gaussian(result.smooth.clone(), 1.0);
+    result.soft = NeighbourhoodOps::gaussian(result.smooth.clone(), kSoftSigma);
     recombine(linear, planes, result);
     return linear;
 }
 
 }  // namespace NoiseReduction
+
+int NoiseReduction::reach() { return kDiameter / 2 + NeighbourhoodOps::reachOf(kSoftSigma) + 1; }

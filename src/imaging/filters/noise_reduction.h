@@ -13,4 +13,8 @@ namespace NoiseReduction {
 // and sharpness 0 give the picture back; a constant picture never changes.
 cv::Mat reduceNoise(cv::Mat linear, float noiseLevel, float sharpness);
 
+// How far the filter reads around a pixel: the bilateral filter's radius,
+// then the smoothing's and the edge test's.
+int reach();
+
 }  // namespace NoiseReduction
