@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <tiffio.h>
 
 #include <functional>
 
@@ -248,10 +249,31 @@ TEST_F(PhotoIntake, ADngsBaselineExposureBrightensItByItsStops) {
 }
 
 // What describes the photograph travels; what describes the raw file stays.
-// The content decides: a photo named like a raw is the photo it is.
+// An RGB TIFF that kept a DNG's version tag, as tools that copy every tag leave it.
+std::string tiffWithDngVersion(const cv::Mat& rgb) {
+    TempDir dir;
+    const std::string path = dir.file("tagged.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(rgb.cols));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(rgb.rows));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    const uint8_t version[4] = {1, 4, 0, 0};
+    TIFFSetField(tiff, TIFFTAG_DNGVERSION, version);
+    for (int y = 0; y < rgb.rows; ++y) TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.ptr(y)), uint32_t(y));
+    TIFFClose(tiff);
+    return readBytes(path);
+}
+
+// The content decides: a photo named like a raw is the photo it is, and so is
+// a TIFF that only carries a DNG's version tag.
 TEST_F(PhotoIntake, APictureNamedLikeARawOpensAsThePictureItIs) {
-    for (const char* name : {"chart.dng", "chart.nef"}) {
-        const Image image = read(name, fixtures::encoded(bgrOf(chartRgb()), ".tif"));
+    const std::string tiff = fixtures::encoded(bgrOf(chartRgb()), ".tif");
+    for (const auto& [name, bytes] : {std::pair{"chart.dng", tiff}, std::pair{"chart.nef", tiff},
+                                      std::pair{"tagged.tif", tiffWithDngVersion(chartRgb())}}) {
+        const Image image = read(name, bytes);
         EXPECT_EQ(image.pixelSize(), QSize(4 * kPatch, 3 * kPatch)) << name;
         EXPECT_LT(worstChartError(image.pixels()), 1) << name;
     }
@@ -330,6 +352,16 @@ std::string claimingSize(const std::string& tiff, uint32_t width, uint32_t heigh
     });
 }
 
+// The HEIF's declared size (its ispe property) made width x height.
+std::string claimingHeifSize(std::string heif, uint32_t width, uint32_t height) {
+    for (size_t at = heif.find("ispe"); at != std::string::npos; at = heif.find("ispe", at + 4))
+        for (int b = 0; b < 4; ++b) {
+            heif[at + 8 + size_t(b)] = char(width >> (24 - 8 * b));
+            heif[at + 12 + size_t(b)] = char(height >> (24 - 8 * b));
+        }
+    return heif;
+}
+
 std::string dngScene() { return fixtures::dngOf(fixtures::patchScene(linearChart(), 32)); }
 
 struct BadPhoto {
@@ -382,6 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
                      for (size_t i = bytes.size() - 200; i < bytes.size(); ++i) bytes[i] = char(0x5A);
                      return bytes;
                  }, "is damaged ("},
+        BadPhoto{"heic_claiming_60000_squared", "huge.heic", [] { return claimingHeifSize(fixtures::heifOf(chartRgb()), 60000, 60000); },
+                 "is too large (60000 × 60000 pixels)"},
         BadPhoto{"png_16_bit_claiming_65535_squared", "bomb16.png", [] { return fixtures::pngClaiming65535Squared(CV_16UC3); },
                  "is too large"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -17,6 +17,8 @@ namespace {
 
 using namespace HeifHandles;
 
+constexpr int kLargestSide = 65535;
+
 // libheif ends some messages with a line break: a reason is one line.
 QString messageOf(const heif_error& error) { return QString::fromUtf8(error.message).simplified(); }
 
@@ -58,6 +60,9 @@ bool boxesFit(const QByteArray& bytes) {
 Result<Opened> open(const QByteArray& bytes) {
     if (!boxesFit(bytes)) return Failure{QStringLiteral("is damaged (cut short)")};
     Context context(heif_context_alloc());
+    // Reading allocates no pixels: the declared size is judged by the same
+    // limit as every other format's, before decoding, in the same words.
+    heif_context_set_maximum_image_size_limit(context.get(), kLargestSide);
     heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr);
     if (error.code != heif_error_Ok) return failureOf(error);
     heif_image_handle* primary = nullptr;

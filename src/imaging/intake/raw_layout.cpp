@@ -59,11 +59,11 @@ std::optional<Answer> firstAnswer(TIFF* tiff, const std::function<std::optional<
     return std::nullopt;
 }
 
-// Sensor data: a colour filter array or linear raw samples, or a DNG.
+// Sensor data: a colour filter array or linear raw samples, what every raw
+// directory of a DNG holds too. A DNG's version tag alone proves nothing: a
+// tool that copies every tag may leave it on a plain RGB TIFF.
 std::optional<bool> sensorData(TIFF* tiff) {
     uint16_t photometric = 0;
-    uint8_t* version = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_DNGVERSION, &version) && version) return true;
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return std::nullopt;
     constexpr uint16_t kColourFilterArray = 32803, kLinearRaw = 34892;
     return photometric == kColourFilterArray || photometric == kLinearRaw ? std::optional<bool>(true) : std::nullopt;

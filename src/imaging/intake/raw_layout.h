@@ -10,7 +10,7 @@
 namespace RawLayout {
 
 // Whether a TIFF holds a camera's sensor data (a colour filter array or
-// linear raw samples in any directory, a DNG, a CR2), as opposed to a
+// linear raw samples in any directory, as DNGs do; a CR2), as opposed to a
 // picture a TIFF decoder shows.
 bool holdsSensorData(const QByteArray& bytes);
 
