@@ -121,13 +121,13 @@ TEST_F(PhotoIntake, AnAdobeRgbPhotoIsSeenInItsOwnColoursAndLeavesWithAProfileTha
     cv::Mat storedRgba;
     cv::cvtColor(stored, storedRgba, cv::COLOR_RGB2RGBA);
     ASSERT_GT(worstChartError(storedRgba), 4) << "the chart's numbers must differ in Adobe RGB for the test to tell";
-    const Image image = read("adobe.png", fixtures::withIccProfile(fixtures::encoded(bgrOf(stored), ".png"), iccOf(adobe)));
+    const Image image = read("adobe.jpg", fixtures::withIccProfile(fixtures::encoded(bgrOf(stored), ".jpg"), iccOf(adobe)));
     EXPECT_LT(worstChartError(image.pixels()), 3);
 
-    const ImageProperties opened = ImageFileService::properties(path("adobe.png"));
+    const ImageProperties opened = ImageFileService::properties(path("adobe.jpg"));
     for (const ExportProfile choice : {ExportProfile::Srgb, ExportProfile::Source}) {
-        const QString out = path(choice == ExportProfile::Srgb ? "srgb.png" : "kept.png");
-        ASSERT_TRUE(writeUpright(out, ImageFileService::kUTTypePNG, image.pixels(), opened, 0.9, choice));
+        const QString out = path(choice == ExportProfile::Srgb ? "srgb.jpg" : "kept.jpg");
+        ASSERT_TRUE(writeUpright(out, ImageFileService::kUTTypeJPEG, image.pixels(), opened, 0.9, choice));
         const bool kept = ImageFileService::properties(out).value(kICCProfile) == opened.value(kICCProfile);
         EXPECT_EQ(kept, choice == ExportProfile::Source);
         EXPECT_LT(worstChartError(ImageFileService::load(out).pixels()), 3);
