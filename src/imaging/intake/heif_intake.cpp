@@ -2,6 +2,7 @@
 
 #include <libheif/heif.h>
 
+#include <QRegularExpression>
 #include <memory>
 #include <opencv2/imgproc.hpp>
 
@@ -17,7 +18,11 @@ namespace {
 
 using namespace HeifHandles;
 
-constexpr int kLargestSide = 65535;
+// libheif sets aside a grid image of the size its grid declares, before any
+// tile is decoded and whatever the image's size property says: a 500-byte
+// file made it take 3 GB. A side of 16384 bounds that, and holds every
+// camera's and phone's pictures.
+constexpr int kLargestSide = 16384;
 
 // libheif ends some messages with a line break: a reason is one line.
 QString messageOf(const heif_error& error) { return QString::fromUtf8(error.message).simplified(); }
@@ -28,11 +33,19 @@ struct Opened {
     Handle primary;
 };
 
+// In the words of the other formats' refusals where libheif names the size.
+Failure tooLarge(const QString& message) {
+    static const QRegularExpression size(QStringLiteral("(\\d+)x(\\d+)"));
+    const QRegularExpressionMatch match = size.match(message);
+    if (!match.hasMatch()) return Failure{QStringLiteral("is too large (%1)").arg(message)};
+    return Failure{QStringLiteral("is too large (%1 × %2 pixels)").arg(match.captured(1), match.captured(2))};
+}
+
 // A reason in the words the other decoders' reasons use, where libheif's
 // error says as much; its own words otherwise.
 Failure failureOf(const heif_error& error) {
     if (error.subcode == heif_suberror_End_of_data) return Failure{QStringLiteral("is damaged (cut short)")};
-    if (error.subcode == heif_suberror_Security_limit_exceeded) return Failure{QStringLiteral("is too large (%1)").arg(messageOf(error))};
+    if (error.subcode == heif_suberror_Security_limit_exceeded) return tooLarge(messageOf(error));
     if (error.code == heif_error_Invalid_input) return Failure{QStringLiteral("is damaged (%1)").arg(messageOf(error))};
     return Failure{QStringLiteral("cannot be decoded (%1)").arg(messageOf(error))};
 }
@@ -60,8 +73,6 @@ bool boxesFit(const QByteArray& bytes) {
 Result<Opened> open(const QByteArray& bytes) {
     if (!boxesFit(bytes)) return Failure{QStringLiteral("is damaged (cut short)")};
     Context context(heif_context_alloc());
-    // Reading allocates no pixels: the declared size is judged by the same
-    // limit as every other format's, before decoding, in the same words.
     heif_context_set_maximum_image_size_limit(context.get(), kLargestSide);
     heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr);
     if (error.code != heif_error_Ok) return failureOf(error);
