@@ -49,7 +49,7 @@ Result<std::unique_ptr<LibRaw>> openRaw(const QByteArray& bytes) {
     std::unique_ptr<LibRaw> raw = opened(bytes, status);
     if (status == LIBRAW_FILE_UNSUPPORTED) return Failure{unsupported(*raw, bytes)};
     if (status != LIBRAW_SUCCESS) return Failure{QStringLiteral("is damaged (%1)").arg(QString::fromLatin1(libraw_strerror(status)))};
-    return std::move(raw);
+    return raw;
 }
 
 // DNG's BaselineExposure says how much the camera underexposed on purpose;
