@@ -42,7 +42,11 @@ ImageProperties storedLayout(const QByteArray& bytes) {
                                                   qsizetype(image->iccProfile()->size_)));
     } catch (const std::exception&) {
     }
-    if (PngChunks::declaredSize(bytes)) PngAncillaryProperties::add(PngChunks::read(bytes), layout);
+    if (PngChunks::declaredSize(bytes)) {
+        PngAncillary colour = PngChunks::read(bytes);
+        colour.texts.clear();  // only the colour chunks say how to read the pixels
+        PngAncillaryProperties::add(colour, layout);
+    }
     return layout;
 }
 
