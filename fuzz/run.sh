@@ -73,7 +73,7 @@ for t in "${targets[@]}"; do
     echo "and commit it under fuzz/crashes/$t with the fix)"; tail -40 "$work/$t.log"; exit 1
   done
   stat() { sed -n "s/^stat::$1: *//p" "$work/$t.log" | tail -1; }
-  cov=$(grep -o 'cov: [0-9]*' "$work/$t.log" | tail -1 | cut -d' ' -f2)
+  cov=$(grep -o 'cov: [0-9]*' "$work/$t.log" | tail -1 | cut -d' ' -f2 || true)  # none when a restart crashed at once
   printf "%-24s %10s %10s %12s %8s\n" "$t" "$(stat number_of_executed_units)" "$(stat average_exec_per_sec)" \
     "$(stat new_units_added)" "${cov:-?}"
 done
