@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "editor/main_screen_view_controller.h"
+#include "editor_timing.h"
 #include "editor/slider_specs.h"
 #include "imaging/hdr_of_image.h"
 #include "imaging/image_file_service.h"
@@ -27,39 +28,7 @@
 #include "imaging/utils.h"
 #include "model/built_in_presets.h"
 
-namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double millis(const std::function<void()>& work) {
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return clock.nsecsElapsed() / 1e6;
-}
-
-// Runs `trigger` and waits for the next composed preview.
-double untilPreview(MainScreenViewController& editor, const std::function<void()>& trigger) {
-    QEventLoop loop;
-    const auto connection = QObject::connect(&editor, &MainScreenViewController::previewReady, &loop, &QEventLoop::quit);
-    const double ms = millis([&] {
-        trigger();
-        loop.exec();
-    });
-    QObject::disconnect(connection);
-    return ms;
-}
-
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-}  // namespace
+using namespace EditorTiming;
 
 // A camera-sized JPEG (6000 x 4000, quality 92) made from a smaller photograph,
 // with the exposure a camera records (tone mappers that build an HDR from it need that).
@@ -129,10 +98,7 @@ int main(int argc, char** argv) {
     std::vector<double> exportMs, cliMs;
     for (int i = 0; i < 2; ++i) {
         const QString out = dir.filePath(QStringLiteral("export%1.jpg").arg(i));
-        exportMs.push_back(millis([&] {
-            editor.exportToPath(out, 0.9);
-            while (editor.lastExportedImage().isNull() || editor.isExportingPhoto()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }));
+        exportMs.push_back(exportOnce(editor, out));
         settle(300);
         untilPreview(editor, [&] { editor.applyCustomEnhanceFilter(); });  // a run clears the last export
         const std::string command = std::string("XDG_CONFIG_HOME='") + dir.path().toStdString() + "' '" + TONAVEX_CLI +

@@ -20,48 +20,15 @@
 #include <vector>
 
 #include "editor/main_screen_view_controller.h"
+#include "editor_timing.h"
 #include "imaging/image_file_service.h"
 #include "support/image_files.h"
 #include "support/raw_fixture.h"
 #include "support/temp_dir.h"
 
+using namespace EditorTiming;
+
 namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double millis(const std::function<void()>& work) {
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-void settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double untilPreview(MainScreenViewController& editor, const std::function<void()>& trigger) {
-    QEventLoop loop;
-    const auto connection = QObject::connect(&editor, &MainScreenViewController::previewReady, &loop, &QEventLoop::quit);
-    const double ms = millis([&] {
-        trigger();
-        loop.exec();
-    });
-    QObject::disconnect(connection);
-    return ms;
-}
-
-double exportOnce(MainScreenViewController& editor, const QString& out) {
-    return millis([&] {
-        editor.exportToPath(out, 0.9);
-        while (editor.lastExportedImage().isNull() || editor.isExportingPhoto()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    });
-}
 
 // LibRaw on its own, asked for what the intake asks for.
 void developAlone(const std::string& bytes) {
