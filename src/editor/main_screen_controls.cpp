@@ -54,6 +54,7 @@ void MainScreenViewController::sliderMoving(const AdjustmentParameter* spec, flo
         session_.hdrCache().isNull())
         return;
     liveWanted_ = true;
+    forgetExactPicture();  // the run that follows the slider asks for its own
     if (const std::optional<EnhanceSettings> start = live_.offer(session_.with(spec->setting, value))) startLiveRender(*start);
 }
 

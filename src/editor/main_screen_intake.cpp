@@ -116,6 +116,9 @@ void MainScreenViewController::processNewAddedImageFromPath(const QString& path)
 
     Image original = takeCheckedOrLoad(path);
     if (lblNewImgProgressbar_) lblNewImgProgressbar_->setText(QStringLiteral("Loading Presets"));
+    exact_.forgetPhoto();
+    exactStage_ = ExactStage::None;
+    partRegion_ = QRect();
     session_.open(std::move(original));
     showHistoryButtons();
     imgToBeFilter_ = session_.original();

@@ -53,6 +53,8 @@ void MainScreenViewController::startRun(qint64 sliderValue, bool isChangedHDR) {
     if (state_.pixelsProcessRate == 0 || isExportingPhoto_)
         state_.pixelsProcessRate = calculatePixelPerSecondProcessedwithSigmaLevel(step.sigma, step.hdr, step.colourCorrection,
                                                                                   step.contrastEnhance);
+    // An export holds the exact stage back (both would hold a full-size picture at once).
+    isExportingPhoto_ ? holdExactPicture() : forgetExactPicture();
     enhancingProcessStarted();
     setupAndShowProgressBarViewForCurrentImage();
     session_.setExported(Image());
@@ -65,8 +67,11 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(const slrmsr::Hd
     ++runsStarted_;
     const bool exportRun = isExportingPhoto_;
     const std::optional<PhotoFile>& file = exportRun ? state_.selectedImageFile : state_.selectedImageFileToProccessing;
-    // Only the HDR step reads the file; a run that reuses the HDR cache skips loading it.
-    const bool reuse = !isChangedHDR && !session_.hdrCache().isNull();
+    // Only the HDR step reads the file; a run that reuses the HDR cache skips
+    // loading it. At the photo's pixels, the exact stage's full-resolution
+    // result gives the part's HDR step.
+    const std::optional<Image> whole = exportRun ? std::nullopt : wholeHdrAtPartPixels(step);
+    const bool reuse = whole || (!isChangedHDR && !session_.hdrCache().isNull());
     const Result<Image> image = file && !reuse ? ImageFileService::read(file->filePath) : Result<Image>(Image());
     if (!image) {  // the alert says why, where a run that quietly did nothing said nothing
         finishRun(Failure{QStringLiteral("the picture to process %1").arg(image.reason())}, isChangedHDR, exportRun);
@@ -84,7 +89,8 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(const slrmsr::Hd
                 if (photo != session_.generation()) dropRunOfReplacedPhoto();
                 else finishRun(worker_.result(), isChangedHDR, exportRun);
             });
-    worker_.setFuture(QtConcurrent::run([=, cache = session_.hdrCache()]() -> Result<Image> {
+    worker_.setFuture(QtConcurrent::run([=, cache = session_.hdrCache(), part = partRegion_]() -> Result<Image> {
+        if (whole) return Image(whole->pixels()(cv::Rect(part.x(), part.y(), part.width(), part.height())).clone());
         if (isChangedHDR) return runHdrStep(*image, name, step);
         return cache;
     }));
@@ -95,7 +101,11 @@ void MainScreenViewController::finishRun(const Result<Image>& hdrResult, bool is
     // The cache serves the preview: a full-size export result would make the
     // next adjustment run on the whole photo instead of the visible part.
     if (isChangedHDR && !exportRun) session_.setHdrCache(hdrResult ? *hdrResult : Image());
-    const Result<Image> output = hdrResult ? renderChain(*hdrResult, session_.settings()) : hdrResult;
+    // At the photo's pixels with the full-resolution HDR result at hand, the run gives the exact picture itself.
+    const std::optional<Image> whole = exportRun ? std::nullopt : wholeHdrAtPartPixels(hdrStepOf(session_.settings()));
+    Result<Image> output = hdrResult;
+    if (hdrResult)
+        output = whole ? renderChainPart(*whole, session_.settings(), partRegion_) : renderChain(*hdrResult, session_.settings());
     if (output && exportRun && exportBitsPerChannel_ == 16 && !isSocialShareTapped_) {
         const Result<Raster> deep = renderChainRaster(*hdrResult, session_.settings(), 16);
         deepExport_ = deep ? *deep : Raster();  // as good as nothing: the 8-bit result is written
@@ -110,10 +120,12 @@ void MainScreenViewController::finishRun(const Result<Image>& hdrResult, bool is
         enableActionsInDeafultMode();
         return;
     }
-    if (exportRun)
+    if (exportRun) {
         originalPhotoToExportEnhancingCompletedOutputImage(*output);
-    else
-        enhancingProcessCompletedWithOutputImage(*output);
+        return;
+    }
+    previewRunShown(whole.has_value());
+    enhancingProcessCompletedWithOutputImage(*output);
 }
 
 void MainScreenViewController::enhancingProcessCompletedWithOutputImage(const Image& output) {
@@ -229,6 +241,7 @@ void MainScreenViewController::runEnded() {
             return;
         }
         runs_.runEnded();
+        requestExactPicture();
     });
 }
 
@@ -245,9 +258,11 @@ void MainScreenViewController::performHdrOperation() {
     if (isResizingWindow_) windowDidEndLiveResize();
     isDraggedImagePreview_ = isClickedImagePreview_ = false;
     imgToBeFilter_ = session_.original();
+    partRegion_ = QRect();
 }
 
 bool MainScreenViewController::isIdleWithPreview() const {
     return !isRunningAlgorithm_ && controlsBack_ && !imgFilteredOriginal_.isNull() && !worker_.isRunning() &&
-           !composition_.isRunning() && !cropping_ && runs_.isIdle();
+           !composition_.isRunning() && !cropping_ && runs_.isIdle() && exact_.isIdle() &&
+           exactStage_ != ExactStage::Wanted;
 }

@@ -72,8 +72,10 @@ void MainScreenViewController::publishPicture() {
 void MainScreenViewController::zoomPreviewsWithCurrentZoomFactor(std::optional<QPointF> anchor) {
     if (session_.original().isNull() || inputBlocked()) return;
     isPreviewSizeChangingBeforeCallingAlgo_ = true;
+    forgetExactPicture();
     shownEnhanced_ = Image();
     imgToBeFilter_ = session_.original();
+    partRegion_ = QRect();
     const QSizeF c = containerSize();
     // A zoom is a multiple of "fit", which a resize or another mode changes:
     // real pixels stay real pixels, any other zoom stays within the range.
@@ -222,13 +224,15 @@ void MainScreenViewController::startCrop() {
     qInfo().noquote() << "Cropping Visible Part Of Preview Image & Process !!";
     imgFilteredOriginal_ = Image();
     const QRectF part = PreviewGeometry::visiblePart(viewport_.frame, containerSize());
+    const QRect region = PreviewGeometry::photoRegion(part, imgPreviewSizeScaled_.size(), session_.original().pixelSize());
     const QString name = QStringLiteral("InputCroppedImg_") + QFileInfo(state_.selectedImageFile->fileName).completeBaseName();
     const QString path = temporaryDirectory() + QLatin1Char('/') + fittedFileName(name, QStringLiteral(".png")).name;
     crop_.disconnect(this);
-    connect(&crop_, &QFutureWatcher<Image>::finished, this, [this, path, photo = session_.generation()] {
+    connect(&crop_, &QFutureWatcher<Image>::finished, this, [this, path, region, photo = session_.generation()] {
         cropping_ = false;
         if (photo == session_.generation()) {
             imgToBeFilter_ = crop_.result();
+            partRegion_ = region;
             state_.selectedImageFileToProccessing = PhotoFile::initWithFileUrl(path);
             seletedPhotoToBeFilteredIsChanged();
             configureMainVerticalSplitView();
@@ -277,6 +281,7 @@ void MainScreenViewController::mouseDown(QPointF point) {
     lastDragLocation_ = point;
     if (!QRectF(QPointF(0, 0), containerSize()).contains(point)) return;
     qInfo().noquote() << "Mouse Down";
+    holdExactPicture();
     isClickedImagePreview_ = true;
     imgFilteredOriginal_ = Image();
     shownEnhanced_ = Image();
@@ -290,6 +295,7 @@ void MainScreenViewController::mouseDragged(QPointF point) {
     qInfo().noquote() << "Mouse Dragged";
     if (const auto moved = PreviewGeometry::panned(viewport_.frame, containerSize(), point - lastDragLocation_)) {
         viewport_.frame = *moved;
+        forgetExactPicture();
         lastDragLocation_ = point;
         isDraggedImagePreview_ = isClickedImagePreview_ = true;
         imgFilteredOriginal_ = Image();

@@ -55,6 +55,7 @@ MainScreenViewController::MainScreenViewController(EditingState& state, UserDefa
       runs_(clock ? *clock : timerClock_),
       session_(defaults) {
     connect(&runs_, &RunScheduler::startRequested, this, &MainScreenViewController::startRequest);
+    connect(&exact_, &ExactPreview::rendered, this, &MainScreenViewController::showExactPicture);
     connect(&progressTimer_, &QTimer::timeout, this, &MainScreenViewController::updateProgress);
     loadingTimer_.setInterval(100);
     connect(&loadingTimer_, &QTimer::timeout, this, &MainScreenViewController::updateNIProgress);
@@ -73,6 +74,7 @@ MainScreenViewController::~MainScreenViewController() {
         watcher->disconnect(this);
         watcher->waitForFinished();
     }
+    exact_.disconnect(this);
     NotificationCenter::defaultCenter().removeObserver(this);
     // Closing the window as the base class goes takes the focus from a value
     // field, which reports an edit: none of the children may reach this object now.

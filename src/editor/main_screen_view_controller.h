@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "editor/edit_session.h"
+#include "editor/exact_preview.h"
 #include "editor/newest_only.h"
 #include "editor/editing_state.h"
 #include "editor/preview_geometry.h"
@@ -198,6 +199,12 @@ public:
     bool zoomOutEnabled() const;
     int runsStarted() const { return runsStarted_; }
     quint64 liveRendersShown() const { return liveRenders_; }
+    // The picture on screen beside the unprocessed one, and the part of the
+    // photo it shows, in photo pixels (none while the part is being cropped).
+    const Image& shownPicture() const { return shownEnhanced_; }
+    QRect previewRegion() const { return partRegion_; }
+    // The picture shown is the export's pixels there (a preview run's own, or the exact stage's).
+    bool showsExportPixels() const { return exactStage_ == ExactStage::None || exactStage_ == ExactStage::Shown; }
     PreviewCanvas* canvas() const { return canvas_; }
 
 signals:
@@ -268,6 +275,26 @@ private:
     void performHdrOperation();
     void setControlsEnabled(bool enabled);
 
+    // The exact stage (main_screen_exact.cpp).
+    // Where a preview run's picture stands against the export's pixels.
+    enum class ExactStage {
+        None,    // it is the export's (or there is none)
+        Wanted,  // the exact picture is to be asked for once nothing else runs
+        Asked,
+        Shown,
+    };
+    bool runGivesExportPixels() const;
+    // The full-resolution HDR result, when the exact stage keeps it for these
+    // switches and the preview's part is at the photo's pixels.
+    std::optional<Image> wholeHdrAtPartPixels(const slrmsr::HdrStepSwitches& step) const;
+    void previewRunShown(bool exact);
+    void requestExactPicture();
+    void showExactPicture(const Image& picture);
+    // The view or the settings changed: the exact picture asked for is not wanted.
+    void forgetExactPicture();
+    // The view stays but must not change under the user now (a press, an export): it is asked for again later.
+    void holdExactPicture();
+
     // Progress (main_screen_progress.cpp).
     void setupAndShowProgressBarViewForCurrentImage();
     void updateProgress();
@@ -332,6 +359,9 @@ private:
     QFutureWatcher<Image> composition_;
     QFutureWatcher<Image> crop_;
     QFutureWatcher<Result<Image>> liveRender_;
+    ExactPreview exact_;
+    ExactStage exactStage_ = ExactStage::None;
+    QRect partRegion_;  // the part imgToBeFilter_ shows, in photo pixels
     NewestOnly<EnhanceSettings> live_;
     quint64 liveRenders_ = 0;  // renders shown while a slider moves, for tests and benchmarks
     bool liveWanted_ = false;  // a slider is moving: a live result may be shown

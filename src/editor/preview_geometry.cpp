@@ -95,6 +95,16 @@ QRectF visiblePart(QRectF imageFrame, QSizeF container) {
     return QRectF(QPointF(0, 0), imageFrame.size());
 }
 
+QRect photoRegion(QRectF part, QSizeF displayed, QSize photoPixels) {
+    if (displayed.isEmpty()) return {};
+    const double sx = photoPixels.width() / displayed.width(), sy = photoPixels.height() / displayed.height();
+    // Rounding error must not take in a pixel the part only grazes.
+    constexpr double kGraze = 1e-6;
+    const QPoint from(int(std::floor(part.left() * sx + kGraze)), int(std::floor(part.top() * sy + kGraze)));
+    const QPoint to(int(std::ceil(part.right() * sx - kGraze)), int(std::ceil(part.bottom() * sy - kGraze)));
+    return QRect(from, QSize(to.x() - from.x(), to.y() - from.y())) & QRect(QPoint(0, 0), photoPixels);
+}
+
 bool isZoomedIn(QRectF frame, QSizeF container) {
     return float(frame.width() / container.width()) > 1 || float(frame.height() / container.height()) > 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <optional>
@@ -75,6 +76,10 @@ double stripWidth(double containerWidth, double enhancedWidth, double d);
 // The part of the working copy (of size `displayed`) that a preview run
 // processes, given the image's frame in its container.
 QRectF visiblePart(QRectF imageFrame, QSizeF container);
+
+// That part of a working copy of `displayed` points, in the pixels of a photo
+// of `photoPixels`: the whole pixels it touches.
+QRect photoRegion(QRectF part, QSizeF displayed, QSize photoPixels);
 
 // The image frame moved by `delta` if it still covers the container, trying
 // both directions, then horizontally, then vertically; none if no move is allowed.

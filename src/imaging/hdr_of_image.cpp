@@ -65,9 +65,13 @@ Image withDepthOf(const Image& source, const Image& result) {
 
 }  // namespace
 
-Result<Image> runHdrStep(const Image& image, const QString& fileName, const slrmsr::HdrStepSwitches& step) {
+const QString kStepStopped = QStringLiteral("the HDR step was stopped");
+
+Result<Image> runHdrStep(const Image& image, const QString& fileName, const slrmsr::HdrStepSwitches& step,
+                         const std::stop_token& stop) {
     if (!step.runsEngine()) return image;
     if (image.isNull()) return Failure{QStringLiteral("there is no picture for the HDR step")};
+    if (stop.stop_requested()) return Failure{kStepStopped};
     QTemporaryDir directory(temporaryDirectory() + QStringLiteral("/step-XXXXXX"));
     if (!directory.isValid()) return Failure{QStringLiteral("the HDR step has no temporary folder (%1)").arg(directory.errorString())};
     const HdrStepFiles names = hdrStepFileNames(fileName);
@@ -78,13 +82,15 @@ Result<Image> runHdrStep(const Image& image, const QString& fileName, const slrm
     interruptionPoint("engine");
     QString engineError;
     try {
-        slrmsr::runHdrEngine(QFile::encodeName(input).constData(), QFile::encodeName(output).constData(), step);
+        if (!stop.stop_requested())
+            slrmsr::runHdrEngine(QFile::encodeName(input).constData(), QFile::encodeName(output).constData(), step, stop);
     } catch (const std::exception& error) {
         engineError = QString::fromLocal8Bit(error.what());
     }
-    const Image result = ImageFileService::load(output);
+    const Image result = stop.stop_requested() ? Image() : ImageFileService::load(output);
     QFile::remove(input);
     QFile::remove(output);
+    if (stop.stop_requested()) return Failure{kStepStopped};
     if (!engineError.isEmpty()) return Failure{QStringLiteral("the HDR step failed (%1)").arg(engineError)};
     if (result.isNull()) return Failure{QStringLiteral("the HDR step gave no picture")};
     return withDepthOf(image, withAlphaOf(image, result));

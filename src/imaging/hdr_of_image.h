@@ -18,8 +18,12 @@ struct HdrStepFiles {
 };
 HdrStepFiles hdrStepFileNames(const QString& fileName);
 
-// The step, or why it gave no picture.
-Result<Image> runHdrStep(const Image& image, const QString& fileName, const slrmsr::HdrStepSwitches& step);
+// The step, or why it gave no picture. A stop requested through `stop` ends
+// it at its next stage (writing the input, each engine call, reading the
+// output) with kStepStopped.
+Result<Image> runHdrStep(const Image& image, const QString& fileName, const slrmsr::HdrStepSwitches& step,
+                         const std::stop_token& stop = {});
+extern const QString kStepStopped;
 // The step with its switches spelled out; no image when it fails.
 Image getHDROfImage(const Image& image, const QString& fileName, qint64 sigma, bool isHdrOn, bool isColorCorrectionOn,
                     bool isContrastEnhanceOn);

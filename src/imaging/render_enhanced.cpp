@@ -1,5 +1,7 @@
 #include "imaging/render_enhanced.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include "imaging/adjustment_chain.h"
 #include "imaging/hdr_of_image.h"
 
@@ -22,7 +24,10 @@ Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& setting
     return Image(output.renderDithered({origin.x(), origin.y()}), hdrResult.size());
 }
 
-Result<Image> renderChainPart(const Image& hdrWhole, const EnhanceSettings& settings, QRect region) {
+const QString kChainStopped = QStringLiteral("the adjustments were stopped");
+
+Result<Image> renderChainPart(const Image& hdrWhole, const EnhanceSettings& settings, QRect region,
+                              const std::stop_token& stop) {
     const QSize whole = hdrWhole.pixelSize();
     region &= QRect(QPoint(0, 0), whole);
     if (hdrWhole.isNull() || region.isEmpty()) return Failure{kNoPicture};
@@ -32,9 +37,23 @@ Result<Image> renderChainPart(const Image& hdrWhole, const EnhanceSettings& sett
     const cv::Mat pixels = hdrWhole.pixels()(cv::Rect(part.x(), part.y(), part.width(), part.height()));
     const FilterImage output = adjustmentChain(Image(pixels), settings, {part.topLeft(), whole});
     if (output.isNull()) return Failure{kNoPicture};
-    const cv::Mat rendered = output.renderDithered({part.x(), part.y()});
+    cv::Mat rendered;
+    try {
+        rendered = output.renderDithered({part.x(), part.y()}, stop);
+    } catch (const RenderStopped&) {
+        return Failure{kChainStopped};
+    }
     const QPoint at = region.topLeft() - part.topLeft();
     return Image(rendered(cv::Rect(at.x(), at.y(), region.width(), region.height())).clone());
+}
+
+Result<Image> renderChainView(const Image& hdrWhole, const EnhanceSettings& settings, QRect region, QSize pixels,
+                              const std::stop_token& stop) {
+    Result<Image> part = renderChainPart(hdrWhole, settings, region, stop);
+    if (!part || part->pixelSize() == pixels) return part;
+    cv::Mat shown;
+    cv::resize(part->pixels(), shown, cv::Size(pixels.width(), pixels.height()), 0, 0, cv::INTER_AREA);
+    return Image(std::move(shown));
 }
 
 Result<Raster> renderChainRaster(const Image& hdrResult, const EnhanceSettings& settings, int bitsPerChannel) {

@@ -30,7 +30,13 @@ Result<Image> renderEnhanced(const Image& image, const EnhanceSettings& settings
 // whole photo has it there: the chain runs over the region and the margin its
 // filters read, from a corner on their grid, with the whole photo's radii,
 // vignette and dither. `hdrWhole` is the HDR step's result for the whole photo.
-Result<Image> renderChainPart(const Image& hdrWhole, const EnhanceSettings& settings, QRect region);
+// A stop requested through `stop` ends it between two filters with kChainStopped.
+Result<Image> renderChainPart(const Image& hdrWhole, const EnhanceSettings& settings, QRect region,
+                              const std::stop_token& stop = {});
+// That part on a screen of `pixels`, averaged down by area.
+Result<Image> renderChainView(const Image& hdrWhole, const EnhanceSettings& settings, QRect region, QSize pixels,
+                              const std::stop_token& stop = {});
+extern const QString kChainStopped;
 
 // The chain's result as a file of `bitsPerChannel` (8 or 16) stores it: the
 // dithered bytes of renderChain, or 16 bits per channel rounded once.

@@ -36,6 +36,7 @@
 #include "widgets/dark_theme.h"
 #include "widgets/window_edges.h"
 #include "imaging/temporary_directory.h"
+#include "support/export_view.h"
 #include "support/fake_clock.h"
 #include "editor/export_formats.h"
 #include "support/heif_fixture.h"
@@ -784,7 +785,7 @@ private slots:
 
     // Random bursts of zooms, amounts, typed values, presets, undo and redo,
     // with quiet moments ending at random, on real threads: once settled, the
-    // preview is exactly a fresh render of the part shown with the settings
+    // preview is exactly the export with the settings shown, cut to the part
     // shown, and the controls agree with the history.
     void randomBurstsEndOnAFreshRenderOfWhatIsShown() {
         for (unsigned seed = 1; seed <= 5; ++seed) {
@@ -826,10 +827,12 @@ private slots:
                          qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(QLatin1String(p.key))));
             QVERIFY2(ed.controlsShowSettings(), qPrintable(QStringLiteral("seed %1").arg(seed)));
             settings.HdrAmount = ed.currentSigmaValue();
-            const Result<Image> fresh = renderEnhanced(ed.imgToBeFilter(), settings, QStringLiteral("fresh.png"));
-            QVERIFY(fresh);
-            QCOMPARE(ed.imgFilteredOriginal().pixelSize(), fresh->pixelSize());
-            QCOMPARE(cv::norm(ed.imgFilteredOriginal().pixels(), fresh->pixels(), cv::NORM_INF), 0.0);
+            const Result<Image> exported = renderEnhanced(ed.inputOriginalImage(), settings, QStringLiteral("fresh.png"));
+            QVERIFY(exported);
+            const cv::Mat shown = ed.shownPicture().pixels();
+            const cv::Mat expected = fixtures::exportSeenAs(exported->pixels(), ed.previewRegion(), shown.size());
+            QVERIFY2(!expected.empty(), qPrintable(QStringLiteral("seed %1").arg(seed)));
+            QCOMPARE(cv::norm(shown, expected, cv::NORM_INF), 0.0);
         }
     }
 

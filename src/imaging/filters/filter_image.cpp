@@ -17,12 +17,14 @@ public:
     virtual ~FilterNode() = default;
 
     // Rows on demand. Steps that need neighbours evaluate their whole picture
-    // first; per-pixel steps and compositing then work a row at a time.
-    virtual RowSource rows() const = 0;
+    // first; per-pixel steps and compositing then work a row at a time. A
+    // stop requested through `stop` throws RenderStopped before the next
+    // neighbourhood step.
+    virtual RowSource rows(const std::stop_token& stop) const = 0;
 
     // A picture the caller owns and may change.
-    virtual cv::Mat linear() const {
-        const RowSource source = rows();
+    virtual cv::Mat linear(const std::stop_token& stop) const {
+        const RowSource source = rows(stop);
         cv::Mat out(size, CV_32FC4);
         LinearLight::forRowBlocks(size.height, [&](int first, int last) {
             for (int y = first; y < last; ++y) source(y, out.ptr<float>(y));
@@ -31,8 +33,8 @@ public:
     }
 
     // From rows to a picture of `type`: no picture of floats unless a step needs one.
-    cv::Mat encoded(int type, const RowEncoder& encode) const {
-        const RowSource source = rows();
+    cv::Mat encoded(int type, const RowEncoder& encode, const std::stop_token& stop) const {
+        const RowSource source = rows(stop);
         cv::Mat out(size, type);
         LinearLight::forRowBlocks(size.height, [&](int first, int last) {
             std::vector<float> row(size_t(size.width) * 4);
@@ -55,7 +57,7 @@ namespace {
 class SourceNode final : public FilterNode {
 public:
     explicit SourceNode(cv::Mat rgba8) : FilterNode(rgba8.size()), rgba8_(std::move(rgba8)) {}
-    RowSource rows() const override {
+    RowSource rows(const std::stop_token&) const override {
         return [bytes = rgba8_](int y, float* row) { LinearLight::decodeRow(bytes.ptr(y), row, bytes.cols); };
     }
     const cv::Mat* sourceBytes() const override { return &rgba8_; }
@@ -67,7 +69,7 @@ private:
 class DeepSourceNode final : public FilterNode {
 public:
     explicit DeepSourceNode(cv::Mat rgba16) : FilterNode(rgba16.size()), rgba16_(std::move(rgba16)) {}
-    RowSource rows() const override {
+    RowSource rows(const std::stop_token&) const override {
         return [samples = rgba16_](int y, float* row) { LinearLight::decodeRow16(samples.ptr<uint16_t>(y), row, samples.cols); };
     }
 
@@ -78,8 +80,8 @@ private:
 class LinearSourceNode final : public FilterNode {
 public:
     explicit LinearSourceNode(cv::Mat linear) : FilterNode(linear.size()), linear_(std::move(linear)) {}
-    cv::Mat linear() const override { return linear_.clone(); }
-    RowSource rows() const override {
+    cv::Mat linear(const std::stop_token&) const override { return linear_.clone(); }
+    RowSource rows(const std::stop_token&) const override {
         return [picture = linear_](int y, float* row) {
             std::copy_n(picture.ptr<float>(y), size_t(picture.cols) * 4, row);
         };
@@ -97,8 +99,8 @@ public:
     const std::shared_ptr<const FilterNode>& input() const { return input_; }
     const std::vector<PixelOp>& ops() const { return ops_; }
 
-    RowSource rows() const override {
-        return [source = input_->rows(), ops = ops_, width = size.width](int y, float* row) {
+    RowSource rows(const std::stop_token& stop) const override {
+        return [source = input_->rows(stop), ops = ops_, width = size.width](int y, float* row) {
             source(y, row);
             for (const PixelOp& op : ops) op(row, width, y);
         };
@@ -113,9 +115,13 @@ class PictureNode final : public FilterNode {
 public:
     PictureNode(std::shared_ptr<const FilterNode> input, PictureOp op)
         : FilterNode(input->size), input_(std::move(input)), op_(std::move(op)) {}
-    cv::Mat linear() const override { return op_(input_->linear()); }
-    RowSource rows() const override {
-        return [picture = linear()](int y, float* row) {
+    cv::Mat linear(const std::stop_token& stop) const override {
+        cv::Mat input = input_->linear(stop);
+        if (stop.stop_requested()) throw RenderStopped();
+        return op_(std::move(input));
+    }
+    RowSource rows(const std::stop_token& stop) const override {
+        return [picture = linear(stop)](int y, float* row) {
             std::copy_n(picture.ptr<float>(y), size_t(picture.cols) * 4, row);
         };
     }
@@ -133,8 +139,8 @@ public:
           top_(std::move(top)),
           background_(std::move(background)) {}
 
-    RowSource rows() const override {
-        return [top = onCanvas(*top_), background = onCanvas(*background_), width = size.width](int y, float* row) {
+    RowSource rows(const std::stop_token& stop) const override {
+        return [top = onCanvas(*top_, stop), background = onCanvas(*background_, stop), width = size.width](int y, float* row) {
             thread_local std::vector<float> over;
             over.resize(size_t(width) * 4);
             top(y, over.data());
@@ -148,8 +154,8 @@ public:
 
 private:
     // Outside its extent a picture is transparent.
-    RowSource onCanvas(const FilterNode& input) const {
-        RowSource source = input.rows();
+    RowSource onCanvas(const FilterNode& input, const std::stop_token& stop) const {
+        RowSource source = input.rows(stop);
         if (input.size == size) return source;
         return [source, inner = input.size, width = size.width](int y, float* row) {
             std::fill_n(row, size_t(width) * 4, 0.0f);
@@ -206,27 +212,27 @@ FilterImage FilterImage::sourceOver(const FilterImage& top, const FilterImage& b
     return FilterImage(std::make_shared<SourceOverNode>(top.node_, background.node_));
 }
 
-cv::Mat FilterImage::renderLinear() const { return node_ ? node_->linear() : cv::Mat(); }
+cv::Mat FilterImage::renderLinear() const { return node_ ? node_->linear({}) : cv::Mat(); }
 
 cv::Mat FilterImage::render8() const {
     if (!node_) return {};
     if (const cv::Mat* bytes = node_->sourceBytes()) return *bytes;
     return node_->encoded(CV_8UC4, [width = node_->size.width](const float* linear, uchar* out, int) {
         LinearLight::encodeRow(linear, out, width);
-    });
+    }, {});
 }
 
-cv::Mat FilterImage::renderDithered(cv::Point origin) const {
+cv::Mat FilterImage::renderDithered(cv::Point origin, const std::stop_token& stop) const {
     if (!node_) return {};
     if (const cv::Mat* bytes = node_->sourceBytes()) return *bytes;
     return node_->encoded(CV_8UC4, [width = node_->size.width, origin](const float* linear, uchar* out, int y) {
         LinearLight::encodeRowDithered(linear, out, width, origin.x, origin.y + y);
-    });
+    }, stop);
 }
 
 cv::Mat FilterImage::render16() const {
     if (!node_) return {};
     return node_->encoded(CV_16UC4, [width = node_->size.width](const float* linear, uchar* out, int) {
         LinearLight::encodeRow16(linear, reinterpret_cast<uint16_t*>(out), width);
-    });
+    }, {});
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <opencv2/core.hpp>
+#include <stop_token>
 #include <vector>
 
 #include "imaging/image.h"
@@ -15,6 +16,10 @@ using PixelOp = std::function<void(float* rgba, int pixels, int y)>;
 using PictureOp = std::function<cv::Mat(cv::Mat linear)>;
 
 class FilterNode;
+
+// What a render whose stop was requested throws, between two of its
+// neighbourhood steps.
+struct RenderStopped {};
 
 // The image a filter takes and gives: a recipe that is evaluated only when it
 // is drawn. Consecutive per-pixel steps are fused into one pass over the
@@ -40,8 +45,9 @@ public:
     cv::Mat renderLinear() const;  // CV_32FC4
     cv::Mat render8() const;       // CV_8UC4, sRGB premultiplied
     // The same with the dither of LinearLight::encodeRowDithered; `origin` is
-    // the photo coordinate of the extent's top left corner.
-    cv::Mat renderDithered(cv::Point origin) const;
+    // the photo coordinate of the extent's top left corner. A stop requested
+    // through `stop` throws RenderStopped before the next neighbourhood step.
+    cv::Mat renderDithered(cv::Point origin, const std::stop_token& stop = {}) const;
     cv::Mat render16() const;  // CV_16UC4, sRGB straight RGBA
 
 private:

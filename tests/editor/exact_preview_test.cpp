@@ -1,0 +1,219 @@
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <map>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "editor/exact_preview.h"
+#include "editor/main_screen_view_controller.h"
+#include "imaging/hdr_of_image.h"
+#include "imaging/image_file_service.h"
+#include "imaging/render_enhanced.h"
+#include "model/built_in_presets.h"
+#include "support/export_view.h"
+#include "support/fake_clock.h"
+#include "support/synthetic.h"
+#include "widgets/preview_canvas.h"
+
+// What the preview finally shows is the export there: the export of the
+// whole photo, cut to the part on screen and averaged down to the screen's
+// pixels, at every zoom and pan, and byte for byte at 1:1.
+class ExactPreviewTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    static Image rgbaOf(const cv::Mat& bgr) {
+        cv::Mat rgba;
+        cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+        return Image(rgba);
+    }
+
+    struct Look {
+        QString name;
+        std::shared_ptr<HdrSettingObject> preset;
+    };
+    static std::vector<Look> looks() {
+        std::vector<Look> all{{QStringLiteral("default"), defaultHdrSetting()}};
+        for (const auto& preset : builtInPresets()) all.push_back({preset->strPresetTitle(), preset});
+        return all;
+    }
+
+    static bool waitIdle(MainScreenViewController& editor, FakeClock& clock) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 600000) {  // only a guard against a hang
+            QTest::qWait(10);
+            if (clock.isArmed()) clock.fire();
+            if (editor.isIdleWithPreview()) return true;
+        }
+        return false;
+    }
+
+    // Drags the picture a point at a time (a move past the photo's edge is
+    // refused whole) until the part shown reaches the photo's corner in the
+    // direction of `step`: the crop's borders then lie on the photo's edges there.
+    static bool panToTheCorner(MainScreenViewController& editor, FakeClock& clock, QPointF step) {
+        const auto reached = [&] {
+            const QRect region = editor.previewRegion(), whole(QPoint(0, 0), editor.inputOriginalImage().pixelSize());
+            return step.x() > 0 ? region.topLeft() == QPoint(0, 0) : region.bottomRight() == whole.bottomRight();
+        };
+        for (int drag = 0; drag < 10 && !reached(); ++drag) {
+            QPointF at = step.x() > 0 ? QPointF(100, 100) : QPointF(300, 300);
+            emit editor.canvas()->pressed(at);
+            for (int i = 0; i < 200; ++i) emit editor.canvas()->dragged(at += step);
+            emit editor.canvas()->released();
+            if (!waitIdle(editor, clock)) return false;
+        }
+        return reached();
+    }
+
+    // How far the shown picture is from the export there: everywhere, and
+    // within 8 pixels of the crop's borders.
+    struct Distance {
+        double everywhere = 1e9, nearBorders = 1e9;
+    };
+    static Distance distance(const Image& shown, const Image& exported, QRect region) {
+        const cv::Size pixels = shown.pixels().size();
+        const cv::Mat expected = fixtures::exportSeenAs(exported.pixels(), region, pixels);
+        if (shown.isNull() || expected.empty()) return {};
+        cv::Mat difference;
+        cv::absdiff(shown.pixels(), expected, difference);
+        cv::Mat inner = cv::Mat::zeros(pixels, CV_8U);
+        if (pixels.width > 16 && pixels.height > 16) inner(cv::Rect(8, 8, pixels.width - 16, pixels.height - 16)) = 255;
+        Distance d;
+        cv::minMaxLoc(difference.reshape(1), nullptr, &d.everywhere);
+        cv::Mat border;
+        cv::bitwise_not(inner, border);
+        cv::Mat planes[4];
+        cv::split(difference, planes);
+        d.nearBorders = 0;
+        for (const cv::Mat& plane : planes) {
+            double m = 0;
+            cv::minMaxLoc(plane, nullptr, &m, nullptr, nullptr, border);
+            d.nearBorders = std::max(d.nearBorders, m);
+        }
+        return d;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    void thePreviewSettlesOnTheExport_data() {
+        QTest::addColumn<int>("photo");
+        QTest::newRow("fine texture") << 0;
+        QTest::newRow("gradient with an edge") << 1;
+        QTest::newRow("dark scene") << 2;
+    }
+
+    // Three photos larger than three times every filter's radius and the
+    // CLAHE tile, every look, at fit, 150 % of fit and 1:1, centred (crop
+    // borders on texture) and panned to a corner (borders on the photo's edges).
+    void thePreviewSettlesOnTheExport() {
+        QFETCH(int, photo);
+        cv::Mat bgr = photo == 1 ? fixtures::gradientWithShadow(800, 1200) : fixtures::texturedScene(800, 1200);
+        if (photo == 2) bgr.convertTo(bgr, -1, 0.18, 2);
+        const QString path = dir_.filePath(QStringLiteral("photo%1.png").arg(photo));
+        QVERIFY(cv::imwrite(QFile::encodeName(path).toStdString(), bgr));
+        const Image source = ImageFileService::load(path);
+        QVERIFY(!source.isNull());
+
+        FakeClock clock;
+        EditingState state;
+        UserDefaults defaults(dir_.filePath(QStringLiteral("Tonavex%1.cbor").arg(photo)));
+        MainScreenViewController editor(state, defaults, nullptr, MainScreenViewController::Variant::Application, &clock);
+        editor.resize(1400, 900);
+        editor.show();
+        editor.updateSelectedImageToBeFilteredWithPath(path);
+        QVERIFY(waitIdle(editor, clock));
+        const QRect whole(QPoint(0, 0), source.pixelSize());
+
+        std::vector<Look> all = looks();
+        std::vector<Image> exports;
+        for (const Look& look : all) {
+            const Result<Image> exported = renderEnhanced(source, look.preset->enhanceSettings(), QStringLiteral("photo.png"));
+            QVERIFY(exported);
+            exports.push_back(*exported);
+        }
+        // Each view is taken once and every look is rendered in it.
+        const std::pair<const char*, std::function<bool()>> views[] = {
+            {"fit", [] { return true; }},
+            {"150 % centred", [&] { return editor.sliderZoomAction(150), true; }},
+            {"150 % at the top left", [&] { return panToTheCorner(editor, clock, QPointF(1, 1)); }},
+            {"1:1 centred", [&] { return editor.zoomToFit(), waitIdle(editor, clock) && (editor.zoomToRealPixels(), true); }},
+            {"1:1 at the bottom right", [&] { return panToTheCorner(editor, clock, QPointF(-1, -1)); }},
+        };
+        for (const auto& [view, go] : views) {
+            QVERIFY2(go(), view);
+            for (size_t i = 0; i < all.size(); ++i) {
+                const QByteArray where = (all[i].name + QStringLiteral(", ") + QLatin1String(view)).toUtf8();
+                editor.changeSettingAccordingToPreset(*all[i].preset);
+                QVERIFY2(waitIdle(editor, clock), where);
+                QVERIFY2(editor.showsExportPixels(), where);
+                const QRect region = editor.previewRegion();
+                const Image& shown = editor.shownPicture();
+                if (QByteArray(view) == "fit") QVERIFY2(region == whole, where);
+                const bool realPixels = QByteArray(view).startsWith("1:1");
+                if (realPixels) QVERIFY2(region.size() == shown.pixelSize() && region != whole, where);
+                if (QByteArray(view).contains("top left")) QVERIFY2(region.topLeft() == QPoint(0, 0) && region != whole, where);
+                if (QByteArray(view).contains("bottom right")) QVERIFY2(region.bottomRight() == whole.bottomRight(), where);
+                const Distance d = distance(shown, exports[i], region);
+                const double limit = realPixels ? 0 : 2;
+                QVERIFY2(d.everywhere <= limit, where + " everywhere: " + QByteArray::number(d.everywhere));
+                QVERIFY2(d.nearBorders <= limit, where + " near the borders: " + QByteArray::number(d.nearBorders));
+            }
+        }
+    }
+
+    // A request stops the render under way, which is never shown; a cancel
+    // shows nothing; the HDR step's full-resolution result serves the next
+    // request while the HDR settings stay, and goes with the photo.
+    void onlyTheLatestRequestIsShown() {
+        const Image photo = rgbaOf(fixtures::texturedScene(300, 400));
+        EnhanceSettings settings = defaultHdrSetting()->enhanceSettings();
+        const QRect region(50, 40, 200, 120);
+        ExactPreview exact;
+        std::vector<Image> shown;
+        connect(&exact, &ExactPreview::rendered, this, [&shown](const Image& picture) { shown.push_back(picture); });
+        const auto request = [&](const EnhanceSettings& s) { exact.request({photo, 1, QStringLiteral("p.png"), s, region, QSize(100, 60)}); };
+        request(settings);
+        EnhanceSettings later = settings;
+        later.exposureAmmount = 40.0f;
+        request(later);
+        QTRY_VERIFY_WITH_TIMEOUT(exact.isIdle(), 120000);
+        QCOMPARE(shown.size(), size_t(1));
+        const Result<Image> hdr = runHdrStep(photo, QStringLiteral("p.png"), hdrStepOf(later));
+        QVERIFY(hdr);
+        const Result<Image> expected = renderChainView(*hdr, later, region, QSize(100, 60));
+        QVERIFY(expected);
+        QCOMPARE(cv::norm(shown[0].pixels(), expected->pixels(), cv::NORM_INF), 0.0);
+        QVERIFY(exact.hdrOf(1, hdrStepOf(later)));
+        QVERIFY(!exact.hdrOf(2, hdrStepOf(later)));
+
+        request(settings);
+        exact.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(exact.isIdle(), 120000);
+        QCOMPARE(shown.size(), size_t(1));
+        exact.forgetPhoto();
+        QVERIFY(!exact.hdrOf(1, hdrStepOf(later)));
+    }
+
+    // A stop asked for before a stage ends the step or the chain there.
+    void aStoppedRenderEndsAtItsNextStage() {
+        const Image photo = rgbaOf(fixtures::texturedScene(200, 300));
+        EnhanceSettings settings = builtInPresets().front()->enhanceSettings();
+        std::stop_source stop;
+        stop.request_stop();
+        const Result<Image> step = runHdrStep(photo, QStringLiteral("p.png"), hdrStepOf(settings), stop.get_token());
+        QVERIFY(!step);
+        QCOMPARE(step.reason(), kStepStopped);
+        settings.softnessAmmount = 60.0f;  // a filter that reads neighbours, so the chain has a stage to stop at
+        const Result<Image> part = renderChainPart(photo, settings, QRect(0, 0, 100, 100), stop.get_token());
+        QVERIFY(!part);
+        QCOMPARE(part.reason(), kChainStopped);
+    }
+};
+
+QTEST_MAIN(ExactPreviewTest)
+#include "exact_preview_test.moc"
