@@ -71,5 +71,8 @@ void ExactPreview::finished() {
         else
             qWarning().noquote() << "The exact preview failed:" << outcome.picture.reason();
     }
-    if (std::optional<Ticketed> next = queue_.done()) start(std::move(*next));
+    if (std::optional<Ticketed> next = queue_.done())
+        start(std::move(*next));
+    else
+        emit idle();
 }

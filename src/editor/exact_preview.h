@@ -47,6 +47,8 @@ public:
 signals:
     // The picture for the latest request, which nothing cancelled since.
     void rendered(const Image& picture);
+    // The last render ended and none waits.
+    void idle();
 
 private:
     struct Kept {

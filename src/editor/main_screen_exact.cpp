@@ -20,7 +20,7 @@ std::optional<Image> MainScreenViewController::wholeHdrAtPartPixels(const slrmsr
 }
 
 void MainScreenViewController::previewRunShown(bool exact) {
-    exactStage_ = exact || runGivesExportPixels() ? ExactStage::None : ExactStage::Wanted;
+    exactStage_ = exact || !exactStageOn_ || runGivesExportPixels() ? ExactStage::None : ExactStage::Wanted;
 }
 
 // Asked for only once no run runs or waits: any of them would stop it at once.
@@ -38,6 +38,7 @@ void MainScreenViewController::showExactPicture(const Image& picture) {
     shownEnhanced_ = imgFilteredOriginal_;
     displayHistogramForImage(imgFilteredOriginal_);
     publishPicture();
+    emit exactPictureShown();
 }
 
 void MainScreenViewController::forgetExactPicture() {

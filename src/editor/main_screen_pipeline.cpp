@@ -30,7 +30,9 @@ void MainScreenViewController::enhanceImageWithSliderValue(qint64 sliderValue, b
     }
     // The export or share the user asked for starts now, and preview requests wait for it. Its button
     // is disabled during a run but not while a preview crops its part: then the export follows that run.
-    if (runs_.isRunning()) {
+    // An exact picture under way stops first, so that two full-size renders never share the memory.
+    holdExactPicture();
+    if (runs_.isRunning() || !exact_.isIdle()) {
         exportWaiting_ = true;
         isExportingPhoto_ = false;  // until it starts, the run in progress is still a preview
         return;
@@ -53,8 +55,7 @@ void MainScreenViewController::startRun(qint64 sliderValue, bool isChangedHDR) {
     if (state_.pixelsProcessRate == 0 || isExportingPhoto_)
         state_.pixelsProcessRate = calculatePixelPerSecondProcessedwithSigmaLevel(step.sigma, step.hdr, step.colourCorrection,
                                                                                   step.contrastEnhance);
-    // An export holds the exact stage back (both would hold a full-size picture at once).
-    isExportingPhoto_ ? holdExactPicture() : forgetExactPicture();
+    if (!isExportingPhoto_) forgetExactPicture();
     enhancingProcessStarted();
     setupAndShowProgressBarViewForCurrentImage();
     session_.setExported(Image());
@@ -235,7 +236,9 @@ void MainScreenViewController::runEnded() {
         if (isRunningAlgorithm_ || cropping_) return;  // another ending already started the next
         // Its render joins the waiting request rather than starting a run of its own.
         for (const HistoryMove move : std::exchange(pendingMoves_, {})) restoreHistoryStep((session_.history().*move)());
+        if (exportWaiting_ && !exact_.isIdle()) return;  // the exact stage's end lets it start
         if (std::exchange(exportWaiting_, false)) {
+            if (!runs_.isRunning()) runs_.exportStarted();  // it waited for the exact stage alone
             isExportingPhoto_ = true;
             startRun(qint64(currentSigmaValue()), true);  // the scheduler still counts a run: the export's
             return;

@@ -56,6 +56,9 @@ MainScreenViewController::MainScreenViewController(EditingState& state, UserDefa
       session_(defaults) {
     connect(&runs_, &RunScheduler::startRequested, this, &MainScreenViewController::startRequest);
     connect(&exact_, &ExactPreview::rendered, this, &MainScreenViewController::showExactPicture);
+    connect(&exact_, &ExactPreview::idle, this, [this] {
+        if (exportWaiting_ && !isRunningAlgorithm_) runEnded();
+    });
     connect(&progressTimer_, &QTimer::timeout, this, &MainScreenViewController::updateProgress);
     loadingTimer_.setInterval(100);
     connect(&loadingTimer_, &QTimer::timeout, this, &MainScreenViewController::updateNIProgress);

@@ -203,13 +203,17 @@ public:
     // photo it shows, in photo pixels (none while the part is being cropped).
     const Image& shownPicture() const { return shownEnhanced_; }
     QRect previewRegion() const { return partRegion_; }
-    // The picture shown is the export's pixels there (a preview run's own, or the exact stage's).
+    // The picture shown is the export's pixels there (a preview run's own, or the exact stage's), or will be once idle.
     bool showsExportPixels() const { return exactStage_ == ExactStage::None || exactStage_ == ExactStage::Shown; }
+    // Without the exact stage the preview runs' pictures stay (benchmarks compare the two).
+    void setExactStage(bool on) { exactStageOn_ = on; }
     PreviewCanvas* canvas() const { return canvas_; }
 
 signals:
     // A preview run completed and its result is composed (or it failed).
     void previewReady();
+    // The exact stage's picture replaced the preview run's.
+    void exactPictureShown();
     // The user asked for the feedback form, or to rate the program.
     void feedbackRequested();
     void rateRequested();
@@ -361,6 +365,7 @@ private:
     QFutureWatcher<Result<Image>> liveRender_;
     ExactPreview exact_;
     ExactStage exactStage_ = ExactStage::None;
+    bool exactStageOn_ = true;
     QRect partRegion_;  // the part imgToBeFilter_ shows, in photo pixels
     NewestOnly<EnhanceSettings> live_;
     quint64 liveRenders_ = 0;  // renders shown while a slider moves, for tests and benchmarks

@@ -166,6 +166,39 @@ private slots:
         }
     }
 
+    // An export pressed while the exact picture renders waits for that render
+    // to stop (two full-size renders never share the memory), is written, and
+    // the exact picture follows it.
+    void anExportDuringTheExactStageIsWrittenAndTheExactPictureFollows() {
+        const QString path = dir_.filePath(QStringLiteral("export-source.png"));
+        QVERIFY(cv::imwrite(QFile::encodeName(path).toStdString(), fixtures::texturedScene(800, 1200)));
+        const Image source = ImageFileService::load(path);
+        FakeClock clock;
+        EditingState state;
+        UserDefaults defaults(dir_.filePath(QStringLiteral("TonavexExport.cbor")));
+        MainScreenViewController editor(state, defaults, nullptr, MainScreenViewController::Variant::Application, &clock);
+        editor.resize(1400, 900);
+        editor.show();
+        editor.updateSelectedImageToBeFilteredWithPath(path);
+        QVERIFY(waitIdle(editor, clock));
+
+        const QString out = dir_.filePath(QStringLiteral("exported.png"));
+        // Pressed in the first moment the exact stage runs: after the run's
+        // picture is shown and the exact render is asked for.
+        connect(&editor, &MainScreenViewController::previewReady, this, [&] {
+            QTimer::singleShot(0, &editor, [&] { QTimer::singleShot(0, &editor, [&] { editor.exportToPath(out, 0.9); }); });
+        }, Qt::SingleShotConnection);
+        editor.sliderHDRAmountValueChanged(45.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out) && waitIdle(editor, clock), 600000);
+
+        const Result<Image> expected = renderEnhanced(source, editor.session().settings(), QStringLiteral("photo.png"));
+        QVERIFY(expected);
+        QCOMPARE(cv::norm(ImageFileService::load(out).pixels(), expected->pixels(), cv::NORM_INF), 0.0);
+        QVERIFY(editor.showsExportPixels());
+        const Distance d = distance(editor.shownPicture(), *expected, editor.previewRegion());
+        QVERIFY2(d.everywhere <= 2, QByteArray::number(d.everywhere));
+    }
+
     // A request stops the render under way, which is never shown; a cancel
     // shows nothing; the HDR step's full-resolution result serves the next
     // request while the HDR settings stay, and goes with the photo.
