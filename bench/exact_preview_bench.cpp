@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
 
     const char* kMeasures[] = {"open", "HDR amount at fit", "zoom to 1:1", "HDR amount at 1:1", "adjustment at 1:1", "export"};
     std::map<std::string, std::vector<double>> first[2], exact[2];
-    std::vector<double> peak[2];
+    std::vector<double> openPeak[2], viewPeak[2], exportPeak[2];
+    const auto peakMb = [] { return double(statusKb("VmHWM:")) / 1024; };
     for (int rep = 0; rep < 3; ++rep) {
         for (int on = 0; on < 2; ++on) {
             editor.setExactStage(on == 1);
@@ -81,15 +82,19 @@ int main(int argc, char** argv) {
                 exact[on][measure].push_back(s.exact);
             };
             note(kMeasures[0], untilSettled(editor, [&] { editor.processNewAddedImageFromPath(photo); }));
+            openPeak[on].push_back(peakMb());
+            resetPeak();
             note(kMeasures[1], untilSettled(editor, [&] { editor.sliderHDRAmountValueChanged(rep % 2 ? 25.0f : 35.0f); }));
             note(kMeasures[2], untilSettled(editor, [&] { editor.zoomToRealPixels(); }));
             note(kMeasures[3], untilSettled(editor, [&] { editor.sliderHDRAmountValueChanged(rep % 2 ? 35.0f : 25.0f); }));
             note(kMeasures[4], untilSettled(editor, [&] { setExposure(editor, rep % 2 ? 10 : -10); }));
             untilSettled(editor, [&] { editor.zoomToFit(); });
+            viewPeak[on].push_back(peakMb());
+            resetPeak();
             const double exported = exportOnce(editor, dir.filePath(QStringLiteral("export.jpg")));
             note(kMeasures[5], {exported, exported});
             while (!editor.isIdleWithPreview()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            peak[on].push_back(double(statusKb("VmHWM:")) / 1024);
+            exportPeak[on].push_back(peakMb());
         }
     }
     std::printf("photo %dx%d, medians of 3 interleaved runs\n", editor.inputOriginalImage().pixelSize().width(),
@@ -99,6 +104,9 @@ int main(int argc, char** argv) {
     for (const char* m : kMeasures)
         std::printf("| %s | %.0f | %.0f | %.2fx | %.0f |\n", m, median(first[0][m]), median(first[1][m]),
                     median(first[1][m]) / median(first[0][m]), median(exact[1][m]));
-    std::printf("| peak resident memory | %.0f MB | %.0f MB | | |\n", median(peak[0]), median(peak[1]));
+    const std::pair<const char*, std::vector<double>*> peaks[] = {
+        {"opening", openPeak}, {"at fit and 1:1", viewPeak}, {"exporting", exportPeak}};
+    for (const auto& [when, peak] : peaks)
+        std::printf("| peak resident memory %s | %.0f MB | %.0f MB | | |\n", when, median(peak[0]), median(peak[1]));
     return 0;
 }

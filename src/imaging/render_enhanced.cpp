@@ -34,8 +34,10 @@ Result<Image> renderChainPart(const Image& hdrWhole, const EnhanceSettings& sett
     const ChainFootprint footprint = adjustmentFootprint(settings, whole);
     QRect part = region.adjusted(-footprint.reach, -footprint.reach, footprint.reach, footprint.reach) & QRect(QPoint(0, 0), whole);
     part.setTopLeft(QPoint(part.left() / footprint.grid * footprint.grid, part.top() / footprint.grid * footprint.grid));
-    const cv::Mat pixels = hdrWhole.pixels()(cv::Rect(part.x(), part.y(), part.width(), part.height()));
-    const FilterImage output = adjustmentChain(Image(pixels), settings, {part.topLeft(), whole});
+    const cv::Rect cut(part.x(), part.y(), part.width(), part.height());
+    // A deep photo's chain reads its 16 bits, as the whole photo's does.
+    const Image partImage = hdrWhole.deepPixels().empty() ? Image(hdrWhole.pixels()(cut)) : Image::fromDeep(hdrWhole.deepPixels()(cut));
+    const FilterImage output = adjustmentChain(partImage, settings, {part.topLeft(), whole});
     if (output.isNull()) return Failure{kNoPicture};
     cv::Mat rendered;
     try {

@@ -14,6 +14,17 @@ Image rgbaOf(const cv::Mat& bgr) {
     return Image(rgba);
 }
 
+// A 16-bit photo whose levels between bytes the chain must read.
+Image deepOf(const cv::Mat& bgr) {
+    cv::Mat rgba, deep;
+    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+    rgba.convertTo(deep, CV_16UC4, 257.0);
+    cv::Mat grain(deep.size(), CV_16UC4);
+    cv::randu(grain, 0, 120);
+    deep += grain;
+    return Image::fromDeep(deep);
+}
+
 struct Look {
     std::string name;
     EnhanceSettings settings;
@@ -30,7 +41,8 @@ std::vector<Look> looks() {
 // edge and against each side of the photo.
 TEST(ChainPart, IsTheWholePhotosRenderThere) {
     const std::pair<const char*, Image> photos[] = {{"texture", rgbaOf(fixtures::texturedScene(400, 600))},
-                                                    {"gradient", rgbaOf(fixtures::gradientWithShadow(400, 600))}};
+                                                    {"gradient", rgbaOf(fixtures::gradientWithShadow(400, 600))},
+                                                    {"16-bit gradient", deepOf(fixtures::gradientWithShadow(400, 600))}};
     const QRect regions[] = {QRect(137, 91, 211, 157), QRect(431, 285, 169, 115), QRect(0, 0, 150, 100), QRect(0, 0, 600, 400)};
     for (const Look& look : looks()) {
         for (const auto& [photo, image] : photos) {
