@@ -69,9 +69,9 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(const slrmsr::Hd
     const bool exportRun = isExportingPhoto_;
     const std::optional<PhotoFile>& file = exportRun ? state_.selectedImageFile : state_.selectedImageFileToProccessing;
     // Only the HDR step reads the file; a run that reuses the HDR cache skips
-    // loading it. At the photo's pixels, the exact stage's full-resolution
-    // result gives the part's HDR step.
-    const std::optional<Image> whole = exportRun ? std::nullopt : wholeHdrAtPartPixels(step);
+    // loading it. The exact stage's full-resolution result is the export's HDR
+    // step, and the part's at the photo's pixels.
+    const std::optional<Image> whole = exportRun ? exact_.hdrOf(session_.generation(), step) : wholeHdrAtPartPixels(step);
     const bool reuse = whole || (!isChangedHDR && !session_.hdrCache().isNull());
     const Result<Image> image = file && !reuse ? ImageFileService::read(file->filePath) : Result<Image>(Image());
     if (!image) {  // the alert says why, where a run that quietly did nothing said nothing
@@ -91,6 +91,7 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(const slrmsr::Hd
                 else finishRun(worker_.result(), isChangedHDR, exportRun);
             });
     worker_.setFuture(QtConcurrent::run([=, cache = session_.hdrCache(), part = partRegion_]() -> Result<Image> {
+        if (whole && exportRun) return *whole;
         if (whole) return Image(whole->pixels()(cv::Rect(part.x(), part.y(), part.width(), part.height())).clone());
         if (isChangedHDR) return runHdrStep(*image, name, step);
         return cache;

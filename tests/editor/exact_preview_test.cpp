@@ -197,6 +197,18 @@ private slots:
         QVERIFY(editor.showsExportPixels());
         const Distance d = distance(editor.shownPicture(), *expected, editor.previewRegion());
         QVERIFY2(d.everywhere <= 2, QByteArray::number(d.everywhere));
+
+        // The next export takes the exact stage's full-resolution HDR step,
+        // which must give the file the photo's own would: at 16 bits too.
+        const QString deep = dir_.filePath(QStringLiteral("exported16.png"));
+        editor.exportToPath(deep, 0.9, 16);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(deep) && waitIdle(editor, clock), 600000);
+        const Result<Raster> expected16 = renderEnhancedRaster(source, editor.session().settings(), QStringLiteral("photo.png"), 16);
+        QVERIFY(expected16);
+        cv::Mat written = cv::imread(QFile::encodeName(deep).toStdString(), cv::IMREAD_UNCHANGED);
+        QCOMPARE(written.depth(), CV_16U);
+        cv::cvtColor(written, written, written.channels() == 4 ? cv::COLOR_BGRA2RGBA : cv::COLOR_BGR2RGBA);
+        QCOMPARE(cv::norm(written, *expected16, cv::NORM_INF), 0.0);
     }
 
     // A request stops the render under way, which is never shown; a cancel
