@@ -3,6 +3,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QRect>
+#include <QThreadPool>
 #include <optional>
 #include <stop_token>
 
@@ -69,6 +70,8 @@ private:
     void start(Ticketed job);
     void finished();
 
+    // A thread of its own: the preview runs' work never queues behind it.
+    QThreadPool thread_;
     NewestOnly<Ticketed> queue_;
     QFutureWatcher<Outcome> worker_;
     std::stop_source stop_;
