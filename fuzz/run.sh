@@ -42,9 +42,10 @@ done
 # LibRaw is not built with the sanitizers: a crash whose first frame of ours
 # or its is inside LibRaw is LibRaw's own. Its input is kept and listed, the
 # target fuzzes on for the time left, and the run does not fail for it.
-# A jump to address zero leaves no stack; LibRaw's parser does that on some
-# damaged raws (kept in fuzz/libraw-crashes, seen there under gdb), and the
-# raw intake's own code calls through no pointer that could be null.
+# A jump to address zero leaves no stack; LibRaw's parser did that on a DNG
+# whose colour filter pattern lay past its end (now refused before the call,
+# replayed from fuzz/crashes/fuzz_raw_intake), and the raw intake's own code
+# calls through no pointer that could be null.
 inside_libraw() {
   grep -E '^ *#[0-9]+ ' "$1" | grep -v -E 'compiler-rt|asan_|sanitizer_common|interceptor' | head -1 |
     grep -q -E 'libraw_r\.so|#0 0x0 +\(<unknown module>\)'

@@ -362,6 +362,13 @@ std::string claimingHeifSize(std::string heif, uint32_t width, uint32_t height) 
     return heif;
 }
 
+// The colour filter pattern's entry made 36 long, so that its value lies far past the file's end.
+std::string withPatternPastTheEnd(const std::string& tiff) {
+    return editedEntries(tiff, [](std::string& bytes, size_t entry, uint32_t tag) {
+        if (tag == 33422) bytes[entry + 4] = 36;
+    });
+}
+
 std::string dngScene() { return fixtures::dngOf(fixtures::patchScene(linearChart(), 32)); }
 
 struct BadPhoto {
@@ -396,6 +403,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadPhoto{"dng_cut_short", "cut.dng", [] { const std::string dng = dngScene(); return dng.substr(0, dng.size() * 6 / 10); },
                  "is damaged (cut short)"},
         BadPhoto{"dng_claiming_65535_squared", "huge.dng", [] { return claimingSize(dngScene(), 65535, 65535); }, "is too large"},
+        // LibRaw 0.20 crashed on this one (found by fuzzing).
+        BadPhoto{"dng_pattern_past_its_end", "pattern.dng", [] { return withPatternPastTheEnd(dngScene()); },
+                 "is damaged (its colour filter pattern cannot be read)"},
         BadPhoto{"raw_of_no_known_camera", "mystery.raf",
                  [] { return std::string("FUJIFILMCCD-RAW 0201FF129502X-FIXTURE9") + std::string(424, '\0'); },
                  "camera model X-FIXTURE9 is not supported"},

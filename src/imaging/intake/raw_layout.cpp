@@ -24,12 +24,24 @@ bool dataInside(TIFF* tiff, qint64 size) {
     return true;
 }
 
+// A colour filter pattern as long as its repeat says, and readable: LibRaw
+// reads it from wherever its entry points, and one whose value lay past the
+// file's end took the process down with it.
+bool patternReadable(TIFF* tiff) {
+    const uint16_t* repeat = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, &repeat) || !repeat) return true;
+    uint16_t count = 0;
+    const uint8_t* pattern = nullptr;
+    return TIFFGetField(tiff, TIFFTAG_CFAPATTERN, &count, &pattern) && pattern && count == repeat[0] * repeat[1];
+}
+
 std::optional<Failure> directoryProblem(TIFF* tiff, qint64 size, PixelLimit& limit) {
     uint32_t width = 0, height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     if (!limit.admits(width, height, 12)) return *limit.refusal();
     if (!dataInside(tiff, size)) return kCutShort;
+    if (!patternReadable(tiff)) return Failure{QStringLiteral("is damaged (its colour filter pattern cannot be read)")};
     return std::nullopt;
 }
 
