@@ -13,6 +13,7 @@
 
 #include "editor/main_screen_view_controller.h"
 #include "editor_timing.h"
+#include "model/built_in_presets.h"
 
 using namespace EditorTiming;
 
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
     editor.show();
     settle(200);
 
-    const char* kMeasures[] = {"open", "HDR amount at fit", "zoom to 1:1", "HDR amount at 1:1", "adjustment at 1:1", "export"};
+    const char* kMeasures[] = {"open", "HDR amount at fit", "Bright Day (contrast enhancement) at fit", "zoom to 1:1",
+                               "HDR amount at 1:1", "adjustment at 1:1", "export"};
+    const std::shared_ptr<HdrSettingObject> brightDay = builtInPresets().front();
     std::map<std::string, std::vector<double>> first[2], exact[2];
     std::vector<double> openPeak[2], viewPeak[2], exportPeak[2];
     const auto peakMb = [] { return double(statusKb("VmHWM:")) / 1024; };
@@ -85,14 +88,15 @@ int main(int argc, char** argv) {
             openPeak[on].push_back(peakMb());
             resetPeak();
             note(kMeasures[1], untilSettled(editor, [&] { editor.sliderHDRAmountValueChanged(rep % 2 ? 25.0f : 35.0f); }));
-            note(kMeasures[2], untilSettled(editor, [&] { editor.zoomToRealPixels(); }));
-            note(kMeasures[3], untilSettled(editor, [&] { editor.sliderHDRAmountValueChanged(rep % 2 ? 35.0f : 25.0f); }));
-            note(kMeasures[4], untilSettled(editor, [&] { setExposure(editor, rep % 2 ? 10 : -10); }));
+            note(kMeasures[2], untilSettled(editor, [&] { editor.changeSettingAccordingToPreset(*brightDay); }));
+            note(kMeasures[3], untilSettled(editor, [&] { editor.zoomToRealPixels(); }));
+            note(kMeasures[4], untilSettled(editor, [&] { editor.sliderHDRAmountValueChanged(rep % 2 ? 35.0f : 25.0f); }));
+            note(kMeasures[5], untilSettled(editor, [&] { setExposure(editor, rep % 2 ? 10 : -10); }));
             untilSettled(editor, [&] { editor.zoomToFit(); });
             viewPeak[on].push_back(peakMb());
             resetPeak();
             const double exported = exportOnce(editor, dir.filePath(QStringLiteral("export.jpg")));
-            note(kMeasures[5], {exported, exported});
+            note(kMeasures[6], {exported, exported});
             while (!editor.isIdleWithPreview()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             exportPeak[on].push_back(peakMb());
         }

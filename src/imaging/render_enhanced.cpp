@@ -1,5 +1,6 @@
 #include "imaging/render_enhanced.h"
 
+#include <algorithm>
 #include <opencv2/imgproc.hpp>
 
 #include "imaging/adjustment_chain.h"
@@ -49,12 +50,28 @@ Result<Image> renderChainPart(const Image& hdrWhole, const EnhanceSettings& sett
     return Image(rendered(cv::Rect(at.x(), at.y(), region.width(), region.height())).clone());
 }
 
+// The chain over a whole photo in floats holds several full-size pictures at
+// once (1.5 GB for a 24 MP one): a view renders its part in bands of rows,
+// each with the margin its filters read, tall enough that the margins cost
+// little. Each band is the whole photo's render there, so the bands join
+// without a seam.
 Result<Image> renderChainView(const Image& hdrWhole, const EnhanceSettings& settings, QRect region, QSize pixels,
                               const std::stop_token& stop) {
-    Result<Image> part = renderChainPart(hdrWhole, settings, region, stop);
-    if (!part || part->pixelSize() == pixels) return part;
+    region &= QRect(QPoint(0, 0), hdrWhole.pixelSize());
+    if (region.isEmpty()) return Failure{kNoPicture};
+    const ChainFootprint footprint = adjustmentFootprint(settings, hdrWhole.pixelSize());
+    const int band = std::max(512, 8 * (footprint.reach + footprint.grid));
+    cv::Mat rendered(region.height(), region.width(), CV_8UC4);
+    for (int top = 0; top < region.height(); top += band) {
+        if (stop.stop_requested()) return Failure{kChainStopped};
+        const QRect rows(region.x(), region.y() + top, region.width(), std::min(band, region.height() - top));
+        const Result<Image> part = renderChainPart(hdrWhole, settings, rows, stop);
+        if (!part) return part;
+        part->pixels().copyTo(rendered.rowRange(top, top + rows.height()));
+    }
+    if (rendered.cols == pixels.width() && rendered.rows == pixels.height()) return Image(std::move(rendered));
     cv::Mat shown;
-    cv::resize(part->pixels(), shown, cv::Size(pixels.width(), pixels.height()), 0, 0, cv::INTER_AREA);
+    cv::resize(rendered, shown, cv::Size(pixels.width(), pixels.height()), 0, 0, cv::INTER_AREA);
     return Image(std::move(shown));
 }
 
