@@ -19,10 +19,12 @@ const QString kNoPicture = QStringLiteral("the adjustments gave no picture");
 
 }  // namespace
 
-Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& settings, QPoint origin) {
+Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& settings) {
+    const QSize pixels = hdrResult.pixelSize();
+    if (!hdrResult.isNull() && hdrResult.size() == QSizeF(pixels)) return renderChainView(hdrResult, settings, QRect(QPoint(0, 0), pixels), pixels);
     const FilterImage output = adjustmentChain(hdrResult, settings);
     if (output.isNull()) return Failure{kNoPicture};
-    return Image(output.renderDithered({origin.x(), origin.y()}), hdrResult.size());
+    return Image(output.renderDithered({0, 0}), hdrResult.size());
 }
 
 const QString kChainStopped = QStringLiteral("the adjustments were stopped");

@@ -16,10 +16,10 @@ int hdrSigmaOf(float amount);
 // The HDR step a settings record asks for: its three switches and its amount.
 slrmsr::HdrStepSwitches hdrStepOf(const EnhanceSettings& settings);
 
-// The adjustment chain over the HDR step's result, rounded to bytes with the
-// dither of the photo's pixels from `origin` on (the result's top left
-// corner in the photo, for a part of it).
-Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& settings, QPoint origin = {});
+// The adjustment chain over the HDR step's result (the whole photo), rounded
+// to bytes with the dither of the photo's pixels. A picture at its own pixels
+// is rendered in bands (see renderChainView), a preview's at its density whole.
+Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& settings);
 // A picture enhanced as every program shows and writes it: the HDR step the
 // settings ask for, then the adjustment chain. `stepName` (the photo's file
 // name) names the step's temporary files. A caller that keeps the step's

@@ -61,7 +61,7 @@ TEST(OutputRounding, APartDithersLikeTheWhole) {
     const Result<Image> whole = renderChain(Image(rgba), s);
     ASSERT_TRUE(whole);
     for (const cv::Rect part : {cv::Rect(0, 5, 40, 30), cv::Rect(13, 29, 51, 37), cv::Rect(77, 60, 43, 30)}) {
-        const Result<Image> cut = renderChain(Image(rgba(part).clone()), s, QPoint(part.x, part.y));
+        const Result<Image> cut = renderChainPart(Image(rgba), s, QRect(part.x, part.y, part.width, part.height));
         ASSERT_TRUE(cut);
         EXPECT_EQ(cv::norm(cut->pixels(), whole->pixels()(part), cv::NORM_INF), 0) << part;
         const Result<Image> misplaced = renderChain(Image(rgba(part).clone()), s);
