@@ -267,6 +267,6 @@ void MainScreenViewController::performHdrOperation() {
 
 bool MainScreenViewController::isIdleWithPreview() const {
     return !isRunningAlgorithm_ && controlsBack_ && !imgFilteredOriginal_.isNull() && !worker_.isRunning() &&
-           !composition_.isRunning() && !cropping_ && runs_.isIdle() && exact_.isIdle() &&
+           !composing_ && !cropping_ && runs_.isIdle() && exact_.isIdle() &&
            exactStage_ != ExactStage::Wanted;
 }

@@ -57,7 +57,7 @@ void MainScreenViewController::publishPicture() {
     p.area = previewAreaRect();
     const QSizeF c = containerSize();
     p.container = QRectF(QPointF(0, 0), c);
-    p.dualContainer = QRectF(p.area.width() / 2 + 1, 0, p.area.width() / 2, p.area.height());
+    p.dualContainer = QRectF(QPointF(p.area.width() / 2 + 1, 0), c);  // as large as the left one, which the frame is laid in
     p.unprocessed = displayed(imgPreviewSizeScaled_);
     p.imageFrame = viewport_.frame;
     if (!shownEnhanced_.isNull() && !comparing_) p.enhanced = displayed(shownEnhanced_);
@@ -151,7 +151,7 @@ void MainScreenViewController::scrollWheel(double verticalDelta, QPointF areaPoi
     const float z = PreviewGeometry::zoomStep(viewport_.zoom, !(verticalDelta < 0), zoomRange());
     canvas_->setCursor(Qt::OpenHandCursor);
     const bool rightHalf = viewport_.style == PreviewGeometry::Dual && areaPoint.x() > previewAreaRect().width() / 2.0;
-    const QPointF anchor = rightHalf ? areaPoint - QPointF(previewAreaRect().width() / 2.0 + 1, 0) : areaPoint;
+    const QPointF anchor = rightHalf ? areaPoint - QPointF(previewAreaRect().width() / 2 + 1, 0) : areaPoint;
     if (z != viewport_.zoom) zoomChanged(z, 0.7f, anchor);
 }
 
@@ -259,6 +259,7 @@ void MainScreenViewController::setUpPreviewForEnhancedImage() {
                      PreviewGeometry::dividerPercent(viewport_.dividerPercent) / 100;
     composition_.disconnect(this);
     connect(&composition_, &QFutureWatcher<Image>::finished, this, [this, enhanced, unprocessed, photo = session_.generation()] {
+        composing_ = false;
         if (photo == session_.generation()) {
             // The result has the visible part's pixels; it is shown at that part's size.
             shownEnhanced_ = enhanced.pixelSize() == unprocessed.pixelSize() ? enhanced.withSize(unprocessed.size()) : enhanced;
@@ -267,6 +268,7 @@ void MainScreenViewController::setUpPreviewForEnhancedImage() {
         }
         enableActionsAfterPreviewSetup();
     });
+    composing_ = true;
     composition_.setFuture(QtConcurrent::run([=] {
         if (enhanced.isNull() || unprocessed.isNull()) return Image();
         const double s = PreviewGeometry::stripWidth(cw, enhanced.size().width(), d);

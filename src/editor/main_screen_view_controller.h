@@ -374,6 +374,7 @@ private:
     // From a crop's start until its result is handled: the watcher's own state
     // turns false as the thread ends, before its result reaches this thread.
     bool cropping_ = false;
+    bool composing_ = false;  // the same for the composition of a run's picture
 
     // Preview state.
     PreviewGeometry::Viewport viewport_;

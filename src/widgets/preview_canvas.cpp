@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
 
 #include "widgets/file_drop.h"
 
@@ -54,13 +55,13 @@ void PreviewCanvas::paintContainer(QPainter& painter, const QRectF& container, b
     if (!enhancedSide || enhanced.isNull()) {
         if (!picture_.unprocessed.isNull()) painter.drawImage(picture_.imageFrame, picture_.unprocessed);
     } else {
-        const QSizeF size = enhanced.deviceIndependentSize();
-        const QPointF o((container.width() - size.width()) / 2, (container.height() - size.height()) / 2);
-        painter.drawImage(QRectF(o, size), enhanced);
-        if (withStrip && !picture_.strip.isNull()) {
-            const QSizeF strip = picture_.strip.deviceIndependentSize();
-            painter.drawImage(QRectF(o, strip), picture_.strip);
-        }
+        // Where the photo's frame puts it (on whole device pixels), a pixel a
+        // device pixel: the screen shows the picture's pixels as they are, not
+        // resampled to a size a fraction of a pixel off.
+        const auto onDevicePixels = [dpr = devicePixelRatioF()](const QImage& image) { return QSizeF(image.size()) / dpr; };
+        const QPointF o(std::max(picture_.imageFrame.x(), 0.0), std::max(picture_.imageFrame.y(), 0.0));
+        painter.drawImage(QRectF(o, onDevicePixels(enhanced)), enhanced);
+        if (withStrip && !picture_.strip.isNull()) painter.drawImage(QRectF(o, onDevicePixels(picture_.strip)), picture_.strip);
     }
     painter.restore();
 }
@@ -73,7 +74,8 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
     if (picture_.style == 2) {
         paintContainer(painter, picture_.container, false, false);
         paintContainer(painter, picture_.dualContainer, true, false);
-        painter.fillRect(QRectF(picture_.area.x() + picture_.area.width() / 2.0 - 1, picture_.area.y(), 2,
+        // Between the two panes, on whole pixels: the right pane starts where it ends.
+        painter.fillRect(QRectF(picture_.area.x() + picture_.area.width() / 2 - 1, picture_.area.y(), 2,
                                 picture_.area.height()),
                          kDualDivider);
         // The before/after bar under the two halves.

@@ -211,6 +211,40 @@ private slots:
         QCOMPARE(cv::norm(written, *expected16, cv::NORM_INF), 0.0);
     }
 
+    // What the screen shows in the single and dual modes is the shown
+    // picture's pixels, not a copy resampled half a pixel off.
+    void theScreenShowsThePicturesPixels() {
+        const QString path = dir_.filePath(QStringLiteral("screen.png"));
+        QVERIFY(cv::imwrite(QFile::encodeName(path).toStdString(), fixtures::texturedScene(800, 1200)));
+        FakeClock clock;
+        EditingState state;
+        UserDefaults defaults(dir_.filePath(QStringLiteral("TonavexScreen.cbor")));
+        MainScreenViewController editor(state, defaults, nullptr, MainScreenViewController::Variant::Application, &clock);
+        editor.resize(1401, 901);  // odd sizes, so that centring would fall between pixels
+        editor.show();
+        editor.updateSelectedImageToBeFilteredWithPath(path);
+        QVERIFY(waitIdle(editor, clock));
+        for (const int style : {0, 2}) {
+            editor.btnSingleSplitDualModeTapped(style);
+            QVERIFY(waitIdle(editor, clock));
+            const cv::Mat shown = editor.shownPicture().pixels();
+            const QImage grabbed = editor.canvas()->grab().toImage().convertToFormat(QImage::Format_RGBA8888);
+            const cv::Mat screen(grabbed.height(), grabbed.width(), CV_8UC4, const_cast<uchar*>(grabbed.constBits()),
+                                 size_t(grabbed.bytesPerLine()));
+            // Found by a patch from its middle (the match's sums leave a rounding error), then compared whole.
+            const cv::Rect patch(shown.cols / 2 - 16, shown.rows / 2 - 16, 32, 32);
+            cv::Mat match;
+            cv::matchTemplate(screen, shown(patch), match, cv::TM_SQDIFF);
+            cv::Point at;
+            cv::minMaxLoc(match, nullptr, nullptr, &at);
+            const cv::Rect placed(at.x - patch.x, at.y - patch.y, shown.cols, shown.rows);
+            QVERIFY2((placed & cv::Rect(0, 0, screen.cols, screen.rows)) == placed, QByteArray::number(style));
+            cv::Mat difference;
+            cv::absdiff(screen(placed), shown, difference);
+            QCOMPARE(cv::norm(difference.reshape(1, int(difference.total())).colRange(0, 3), cv::NORM_INF), 0.0);
+        }
+    }
+
     // A request stops the render under way, which is never shown; a cancel
     // shows nothing; the HDR step's full-resolution result serves the next
     // request while the HDR settings stay, and goes with the photo.
