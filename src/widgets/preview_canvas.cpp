@@ -49,8 +49,8 @@ void PreviewCanvas::paintContainer(QPainter& painter, const QRectF& container, b
     painter.save();
     painter.translate(picture_.area.topLeft() + container.topLeft());
     const QRectF inside(QPointF(0, 0), container.size());
+    painter.setClipRect(inside);  // the shadow too: in dual mode it would fall on the other pane
     if (!picture_.imageFrame.contains(inside)) paintShadow(painter, picture_.imageFrame);
-    painter.setClipRect(inside);
     const QImage& enhanced = picture_.enhanced;
     if (!enhancedSide || enhanced.isNull()) {
         if (!picture_.unprocessed.isNull()) painter.drawImage(picture_.imageFrame, picture_.unprocessed);

@@ -212,7 +212,8 @@ private slots:
     }
 
     // What the screen shows in the single and dual modes is the shown
-    // picture's pixels, not a copy resampled half a pixel off.
+    // picture's pixels, not a copy resampled half a pixel off, and nothing
+    // of the After pane reaches the Before pane.
     void theScreenShowsThePicturesPixels() {
         const QString path = dir_.filePath(QStringLiteral("screen.png"));
         QVERIFY(cv::imwrite(QFile::encodeName(path).toStdString(), fixtures::texturedScene(800, 1200)));
@@ -242,6 +243,21 @@ private slots:
             cv::Mat difference;
             cv::absdiff(screen(placed), shown, difference);
             QCOMPARE(cv::norm(difference.reshape(1, int(difference.total())).colRange(0, 3), cv::NORM_INF), 0.0);
+        }
+        // In dual mode, at fit and zoomed in, the Before pane shows the photo
+        // alone: it is what it is with the After pane painted out of sight.
+        for (const int zoom : {100, 150}) {
+            editor.sliderZoomAction(zoom);
+            QVERIFY(waitIdle(editor, clock));
+            const PreviewPicture drawn = editor.canvas()->picture();
+            const QImage both = editor.canvas()->grab().toImage();
+            PreviewPicture alone = drawn;
+            alone.dualContainer.moveLeft(100000);
+            editor.canvas()->setPicture(alone);
+            const QImage beforeAlone = editor.canvas()->grab().toImage();
+            editor.canvas()->setPicture(drawn);
+            const QRect before = drawn.container.translated(drawn.area.topLeft()).toAlignedRect();
+            QVERIFY2(both.copy(before) == beforeAlone.copy(before), QByteArray::number(zoom));
         }
     }
 
