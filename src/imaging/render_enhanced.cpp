@@ -62,7 +62,7 @@ Result<Image> renderChainView(const Image& hdrWhole, const EnhanceSettings& sett
     region &= QRect(QPoint(0, 0), hdrWhole.pixelSize());
     if (region.isEmpty()) return Failure{kNoPicture};
     const ChainFootprint footprint = adjustmentFootprint(settings, hdrWhole.pixelSize());
-    const int band = std::max(1024, 16 * (footprint.reach + footprint.grid));
+    const int band = std::max(512, 16 * (footprint.reach + footprint.grid));
     cv::Mat rendered(region.height(), region.width(), CV_8UC4);
     for (int top = 0; top < region.height(); top += band) {
         if (stop.stop_requested()) return Failure{kChainStopped};

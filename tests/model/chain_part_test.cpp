@@ -59,4 +59,16 @@ TEST(ChainPart, IsTheWholePhotosRenderThere) {
     }
 }
 
+// A photo taller than a band is rendered in bands that join without a seam:
+// the banded chain gives one pass's bytes over the whole photo.
+TEST(ChainPart, BandsJoinWithoutASeam) {
+    const Image photo = rgbaOf(fixtures::texturedScene(1300, 240));
+    for (const Look& look : looks()) {
+        const Result<Image> banded = renderChain(photo, look.settings);
+        const Result<Image> onePass = renderChainPart(photo, look.settings, QRect(QPoint(0, 0), photo.pixelSize()));
+        ASSERT_TRUE(banded && onePass) << look.name;
+        EXPECT_EQ(cv::norm(banded->pixels(), onePass->pixels(), cv::NORM_INF), 0) << look.name;
+    }
+}
+
 }  // namespace
