@@ -70,8 +70,9 @@ int main(int argc, char** argv) {
     editor.show();
     settle(200);
 
-    const char* kMeasures[] = {"open", "HDR amount at fit", "Bright Day (contrast enhancement) at fit", "zoom to 1:1",
-                               "HDR amount at 1:1", "adjustment at 1:1", "export"};
+    const char* kMeasures[] = {"open",        "HDR amount at fit", "Bright Day (contrast enhancement) at fit",
+                               "zoom to 1:1", "HDR amount at 1:1", "adjustment at 1:1",
+                               "export"};
     const std::shared_ptr<HdrSettingObject> brightDay = builtInPresets().front();
     std::map<std::string, std::vector<double>> first[2], exact[2];
     std::vector<double> openPeak[2], viewPeak[2], exportPeak[2];
@@ -87,10 +88,12 @@ int main(int argc, char** argv) {
             note(kMeasures[0], untilSettled(editor, [&] { editor.processNewAddedImageFromPath(photo); }));
             openPeak[on].push_back(peakMb());
             resetPeak();
-            note(kMeasures[1], untilSettled(editor, [&] { editor.sliderHDRAmountValueChanged(rep % 2 ? 25.0f : 35.0f); }));
+            note(kMeasures[1],
+                 untilSettled(editor, [&] { editor.sliderHDRAmountValueChanged(rep % 2 ? 25.0f : 35.0f); }));
             note(kMeasures[2], untilSettled(editor, [&] { editor.changeSettingAccordingToPreset(*brightDay); }));
             note(kMeasures[3], untilSettled(editor, [&] { editor.zoomToRealPixels(); }));
-            note(kMeasures[4], untilSettled(editor, [&] { editor.sliderHDRAmountValueChanged(rep % 2 ? 35.0f : 25.0f); }));
+            note(kMeasures[4],
+                 untilSettled(editor, [&] { editor.sliderHDRAmountValueChanged(rep % 2 ? 35.0f : 25.0f); }));
             note(kMeasures[5], untilSettled(editor, [&] { setExposure(editor, rep % 2 ? 10 : -10); }));
             untilSettled(editor, [&] { editor.zoomToFit(); });
             viewPeak[on].push_back(peakMb());
@@ -103,8 +106,9 @@ int main(int argc, char** argv) {
     }
     std::printf("photo %dx%d, medians of 3 interleaved runs\n", editor.inputOriginalImage().pixelSize().width(),
                 editor.inputOriginalImage().pixelSize().height());
-    std::printf("| measure | first picture, preview runs alone ms | first picture, two stages ms | ratio | exact picture ms |\n"
-                "|---|---|---|---|---|\n");
+    std::printf(
+        "| measure | first picture, preview runs alone ms | first picture, two stages ms | ratio | exact picture ms |\n"
+        "|---|---|---|---|---|\n");
     for (const char* m : kMeasures)
         std::printf("| %s | %.0f | %.0f | %.2fx | %.0f |\n", m, median(first[0][m]), median(first[1][m]),
                     median(first[1][m]) / median(first[0][m]), median(exact[1][m]));

@@ -46,24 +46,25 @@ void ExactPreview::start(Ticketed job) {
     const slrmsr::HdrStepSwitches step = hdrStepOf(job.request.settings);
     const std::optional<Image> kept = hdrOf(job.request.photoGeneration, step);
     if (!kept) kept_.reset();  // one full-resolution result at a time, even while the next is made
-    worker_.setFuture(QtConcurrent::run(&thread_, [request = std::move(job.request), kept, step, stop = stop_.get_token()] {
-        Outcome outcome;
-        try {
-            if (!kept) {
-                const Result<Image> stepped = runHdrStep(request.photo, request.stepName, step, stop);
-                if (!stepped) {
-                    outcome.picture = Failure{stepped.reason()};
-                    return outcome;
+    worker_.setFuture(
+        QtConcurrent::run(&thread_, [request = std::move(job.request), kept, step, stop = stop_.get_token()] {
+            Outcome outcome;
+            try {
+                if (!kept) {
+                    const Result<Image> stepped = runHdrStep(request.photo, request.stepName, step, stop);
+                    if (!stepped) {
+                        outcome.picture = Failure{stepped.reason()};
+                        return outcome;
+                    }
+                    outcome.computed = Kept{request.photoGeneration, step, *stepped};
                 }
-                outcome.computed = Kept{request.photoGeneration, step, *stepped};
+                const Image& whole = kept ? *kept : outcome.computed->hdr;
+                outcome.picture = renderChainView(whole, request.settings, request.region, request.pixels, stop);
+            } catch (const std::exception& error) {  // out of memory, say: the quick picture stays
+                outcome.picture = Failure{QString::fromLocal8Bit(error.what())};
             }
-            const Image& whole = kept ? *kept : outcome.computed->hdr;
-            outcome.picture = renderChainView(whole, request.settings, request.region, request.pixels, stop);
-        } catch (const std::exception& error) {  // out of memory, say: the quick picture stays
-            outcome.picture = Failure{QString::fromLocal8Bit(error.what())};
-        }
-        return outcome;
-    }));
+            return outcome;
+        }));
 }
 
 void ExactPreview::finished() {

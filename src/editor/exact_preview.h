@@ -75,7 +75,7 @@ private:
     NewestOnly<Ticketed> queue_;
     QFutureWatcher<Outcome> worker_;
     std::stop_source stop_;
-    quint64 ticket_ = 0;  // the latest request's, or past it after a cancel
+    quint64 ticket_ = 0;   // the latest request's, or past it after a cancel
     quint64 running_ = 0;  // the ticket of the render under way
     quint64 photo_ = 0;    // the photo of the latest request; 0 once it closed
     std::optional<Kept> kept_;

@@ -25,7 +25,8 @@ void MainScreenViewController::previewRunShown(bool exact) {
 
 // Asked for only once no run runs or waits: any of them would stop it at once.
 void MainScreenViewController::requestExactPicture() {
-    if (exactStage_ != ExactStage::Wanted || isRunningAlgorithm_ || !runs_.isIdle() || !state_.selectedImageFile) return;
+    if (exactStage_ != ExactStage::Wanted || isRunningAlgorithm_ || !runs_.isIdle() || !state_.selectedImageFile)
+        return;
     exactStage_ = ExactStage::Asked;
     exact_.request({session_.original(), session_.generation(), state_.selectedImageFile->fileName, session_.settings(),
                     partRegion_, imgToBeFilter_.pixelSize()});

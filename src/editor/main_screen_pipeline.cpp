@@ -71,7 +71,8 @@ void MainScreenViewController::applyHDRAlgorithmWithSliderValue(const slrmsr::Hd
     // Only the HDR step reads the file; a run that reuses the HDR cache skips
     // loading it. The exact stage's full-resolution result is the export's HDR
     // step, and the part's at the photo's pixels.
-    const std::optional<Image> whole = exportRun ? exact_.hdrOf(session_.generation(), step) : wholeHdrAtPartPixels(step);
+    const std::optional<Image> whole =
+        exportRun ? exact_.hdrOf(session_.generation(), step) : wholeHdrAtPartPixels(step);
     const bool reuse = whole || (!isChangedHDR && !session_.hdrCache().isNull());
     const Result<Image> image = file && !reuse ? ImageFileService::read(file->filePath) : Result<Image>(Image());
     if (!image) {  // the alert says why, where a run that quietly did nothing said nothing
@@ -107,7 +108,8 @@ void MainScreenViewController::finishRun(const Result<Image>& hdrResult, bool is
     const std::optional<Image> whole = exportRun ? std::nullopt : wholeHdrAtPartPixels(hdrStepOf(session_.settings()));
     Result<Image> output = hdrResult;
     if (hdrResult)
-        output = whole ? renderChainPart(*whole, session_.settings(), partRegion_) : renderChain(*hdrResult, session_.settings());
+        output = whole ? renderChainPart(*whole, session_.settings(), partRegion_)
+                       : renderChain(*hdrResult, session_.settings());
     if (output && exportRun && exportBitsPerChannel_ == 16 && !isSocialShareTapped_) {
         const Result<Raster> deep = renderChainRaster(*hdrResult, session_.settings(), 16);
         deepExport_ = deep ? *deep : Raster();  // as good as nothing: the 8-bit result is written
@@ -267,6 +269,5 @@ void MainScreenViewController::performHdrOperation() {
 
 bool MainScreenViewController::isIdleWithPreview() const {
     return !isRunningAlgorithm_ && controlsBack_ && !imgFilteredOriginal_.isNull() && !worker_.isRunning() &&
-           !composing_ && !cropping_ && runs_.isIdle() && exact_.isIdle() &&
-           exactStage_ != ExactStage::Wanted;
+           !composing_ && !cropping_ && runs_.isIdle() && exact_.isIdle() && exactStage_ != ExactStage::Wanted;
 }

@@ -57,7 +57,8 @@ void MainScreenViewController::publishPicture() {
     p.area = previewAreaRect();
     const QSizeF c = containerSize();
     p.container = QRectF(QPointF(0, 0), c);
-    p.dualContainer = QRectF(QPointF(p.area.width() / 2 + 1, 0), c);  // as large as the left one, which the frame is laid in
+    p.dualContainer =
+        QRectF(QPointF(p.area.width() / 2 + 1, 0), c);  // as large as the left one, which the frame is laid in
     p.unprocessed = displayed(imgPreviewSizeScaled_);
     p.imageFrame = viewport_.frame;
     if (!shownEnhanced_.isNull() && !comparing_) p.enhanced = displayed(shownEnhanced_);
@@ -224,7 +225,8 @@ void MainScreenViewController::startCrop() {
     qInfo().noquote() << "Cropping Visible Part Of Preview Image & Process !!";
     imgFilteredOriginal_ = Image();
     const QRectF part = PreviewGeometry::visiblePart(viewport_.frame, containerSize());
-    const QRect region = PreviewGeometry::photoRegion(part, imgPreviewSizeScaled_.size(), session_.original().pixelSize());
+    const QRect region =
+        PreviewGeometry::photoRegion(part, imgPreviewSizeScaled_.size(), session_.original().pixelSize());
     const QString name = QStringLiteral("InputCroppedImg_") + QFileInfo(state_.selectedImageFile->fileName).completeBaseName();
     const QString path = temporaryDirectory() + QLatin1Char('/') + fittedFileName(name, QStringLiteral(".png")).name;
     crop_.disconnect(this);
@@ -258,16 +260,19 @@ void MainScreenViewController::setUpPreviewForEnhancedImage() {
     const double d = PreviewGeometry::splitFrame(viewport_.scaledSize, containerSize()).width() *
                      PreviewGeometry::dividerPercent(viewport_.dividerPercent) / 100;
     composition_.disconnect(this);
-    connect(&composition_, &QFutureWatcher<Image>::finished, this, [this, enhanced, unprocessed, photo = session_.generation()] {
-        composing_ = false;
-        if (photo == session_.generation()) {
-            // The result has the visible part's pixels; it is shown at that part's size.
-            shownEnhanced_ = enhanced.pixelSize() == unprocessed.pixelSize() ? enhanced.withSize(unprocessed.size()) : enhanced;
-            strip_ = composition_.result();
-            publishPicture();
-        }
-        enableActionsAfterPreviewSetup();
-    });
+    connect(&composition_, &QFutureWatcher<Image>::finished, this,
+            [this, enhanced, unprocessed, photo = session_.generation()] {
+                composing_ = false;
+                if (photo == session_.generation()) {
+                    // The result has the visible part's pixels; it is shown at that part's size.
+                    shownEnhanced_ = enhanced.pixelSize() == unprocessed.pixelSize()
+                                         ? enhanced.withSize(unprocessed.size())
+                                         : enhanced;
+                    strip_ = composition_.result();
+                    publishPicture();
+                }
+                enableActionsAfterPreviewSetup();
+            });
     composing_ = true;
     composition_.setFuture(QtConcurrent::run([=] {
         if (enhanced.isNull() || unprocessed.isNull()) return Image();

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "editor/edit_session.h"
+#include "editor/editing_state.h"
 #include "editor/exact_preview.h"
 #include "editor/newest_only.h"
-#include "editor/editing_state.h"
 #include "editor/preview_geometry.h"
 #include "editor/run_progress.h"
 #include "editor/run_scheduler.h"

@@ -83,7 +83,8 @@ Result<Image> runHdrStep(const Image& image, const QString& fileName, const slrm
     QString engineError;
     try {
         if (!stop.stop_requested())
-            slrmsr::runHdrEngine(QFile::encodeName(input).constData(), QFile::encodeName(output).constData(), step, stop);
+            slrmsr::runHdrEngine(QFile::encodeName(input).constData(), QFile::encodeName(output).constData(), step,
+                                 stop);
     } catch (const std::exception& error) {
         engineError = QString::fromLocal8Bit(error.what());
     }

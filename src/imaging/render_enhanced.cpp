@@ -21,7 +21,8 @@ const QString kNoPicture = QStringLiteral("the adjustments gave no picture");
 
 Result<Image> renderChain(const Image& hdrResult, const EnhanceSettings& settings) {
     const QSize pixels = hdrResult.pixelSize();
-    if (!hdrResult.isNull() && hdrResult.size() == QSizeF(pixels)) return renderChainView(hdrResult, settings, QRect(QPoint(0, 0), pixels), pixels);
+    if (!hdrResult.isNull() && hdrResult.size() == QSizeF(pixels))
+        return renderChainView(hdrResult, settings, QRect(QPoint(0, 0), pixels), pixels);
     const FilterImage output = adjustmentChain(hdrResult, settings);
     if (output.isNull()) return Failure{kNoPicture};
     return Image(output.renderDithered({0, 0}), hdrResult.size());
@@ -39,7 +40,8 @@ Result<Image> renderChainPart(const Image& hdrWhole, const EnhanceSettings& sett
     part.setTopLeft(QPoint(part.left() / footprint.grid * footprint.grid, part.top() / footprint.grid * footprint.grid));
     const cv::Rect cut(part.x(), part.y(), part.width(), part.height());
     // A deep photo's chain reads its 16 bits, as the whole photo's does.
-    const Image partImage = hdrWhole.deepPixels().empty() ? Image(hdrWhole.pixels()(cut)) : Image::fromDeep(hdrWhole.deepPixels()(cut));
+    const Image partImage =
+        hdrWhole.deepPixels().empty() ? Image(hdrWhole.pixels()(cut)) : Image::fromDeep(hdrWhole.deepPixels()(cut));
     const FilterImage output = adjustmentChain(partImage, settings, {part.topLeft(), whole});
     if (output.isNull()) return Failure{kNoPicture};
     cv::Mat rendered;

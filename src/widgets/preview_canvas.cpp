@@ -58,10 +58,13 @@ void PreviewCanvas::paintContainer(QPainter& painter, const QRectF& container, b
         // Where the photo's frame puts it (on whole device pixels), a pixel a
         // device pixel: the screen shows the picture's pixels as they are, not
         // resampled to a size a fraction of a pixel off.
-        const auto onDevicePixels = [dpr = devicePixelRatioF()](const QImage& image) { return QSizeF(image.size()) / dpr; };
+        const auto onDevicePixels = [dpr = devicePixelRatioF()](const QImage& image) {
+            return QSizeF(image.size()) / dpr;
+        };
         const QPointF o(std::max(picture_.imageFrame.x(), 0.0), std::max(picture_.imageFrame.y(), 0.0));
         painter.drawImage(QRectF(o, onDevicePixels(enhanced)), enhanced);
-        if (withStrip && !picture_.strip.isNull()) painter.drawImage(QRectF(o, onDevicePixels(picture_.strip)), picture_.strip);
+        if (withStrip && !picture_.strip.isNull())
+            painter.drawImage(QRectF(o, onDevicePixels(picture_.strip)), picture_.strip);
     }
     painter.restore();
 }
@@ -75,9 +78,9 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
         paintContainer(painter, picture_.container, false, false);
         paintContainer(painter, picture_.dualContainer, true, false);
         // Between the two panes, on whole pixels: the right pane starts where it ends.
-        painter.fillRect(QRectF(picture_.area.x() + picture_.area.width() / 2 - 1, picture_.area.y(), 2,
-                                picture_.area.height()),
-                         kDualDivider);
+        painter.fillRect(
+            QRectF(picture_.area.x() + picture_.area.width() / 2 - 1, picture_.area.y(), 2, picture_.area.height()),
+            kDualDivider);
         // The before/after bar under the two halves.
         painter.setPen(QColor(160, 160, 160));
         const QRectF bar(picture_.area.x(), picture_.area.bottom() + 2, picture_.area.width(), 22);

@@ -122,7 +122,8 @@ private slots:
         FakeClock clock;
         EditingState state;
         UserDefaults defaults(dir_.filePath(QStringLiteral("Tonavex%1.cbor").arg(photo)));
-        MainScreenViewController editor(state, defaults, nullptr, MainScreenViewController::Variant::Application, &clock);
+        MainScreenViewController editor(state, defaults, nullptr, MainScreenViewController::Variant::Application,
+                                        &clock);
         editor.resize(1400, 900);
         editor.show();
         editor.updateSelectedImageToBeFilteredWithPath(path);
@@ -132,7 +133,8 @@ private slots:
         std::vector<Look> all = looks();
         std::vector<Image> exports;
         for (const Look& look : all) {
-            const Result<Image> exported = renderEnhanced(source, look.preset->enhanceSettings(), QStringLiteral("photo.png"));
+            const Result<Image> exported =
+                renderEnhanced(source, look.preset->enhanceSettings(), QStringLiteral("photo.png"));
             QVERIFY(exported);
             exports.push_back(*exported);
         }
@@ -141,7 +143,8 @@ private slots:
             {"fit", [] { return true; }},
             {"150 % centred", [&] { return editor.sliderZoomAction(150), true; }},
             {"150 % at the top left", [&] { return panToTheCorner(editor, clock, QPointF(1, 1)); }},
-            {"1:1 centred", [&] { return editor.zoomToFit(), waitIdle(editor, clock) && (editor.zoomToRealPixels(), true); }},
+            {"1:1 centred",
+             [&] { return editor.zoomToFit(), waitIdle(editor, clock) && (editor.zoomToRealPixels(), true); }},
             {"1:1 at the bottom right", [&] { return panToTheCorner(editor, clock, QPointF(-1, -1)); }},
         };
         for (const auto& [view, go] : views) {
@@ -156,8 +159,10 @@ private slots:
                 if (QByteArray(view) == "fit") QVERIFY2(region == whole, where);
                 const bool realPixels = QByteArray(view).startsWith("1:1");
                 if (realPixels) QVERIFY2(region.size() == shown.pixelSize() && region != whole, where);
-                if (QByteArray(view).contains("top left")) QVERIFY2(region.topLeft() == QPoint(0, 0) && region != whole, where);
-                if (QByteArray(view).contains("bottom right")) QVERIFY2(region.bottomRight() == whole.bottomRight(), where);
+                if (QByteArray(view).contains("top left"))
+                    QVERIFY2(region.topLeft() == QPoint(0, 0) && region != whole, where);
+                if (QByteArray(view).contains("bottom right"))
+                    QVERIFY2(region.bottomRight() == whole.bottomRight(), where);
                 const Distance d = distance(shown, exports[i], region);
                 const double limit = realPixels ? 0 : 2;
                 QVERIFY2(d.everywhere <= limit, where + " everywhere: " + QByteArray::number(d.everywhere));
@@ -176,7 +181,8 @@ private slots:
         FakeClock clock;
         EditingState state;
         UserDefaults defaults(dir_.filePath(QStringLiteral("TonavexExport.cbor")));
-        MainScreenViewController editor(state, defaults, nullptr, MainScreenViewController::Variant::Application, &clock);
+        MainScreenViewController editor(state, defaults, nullptr, MainScreenViewController::Variant::Application,
+                                        &clock);
         editor.resize(1400, 900);
         editor.show();
         editor.updateSelectedImageToBeFilteredWithPath(path);
@@ -185,9 +191,13 @@ private slots:
         const QString out = dir_.filePath(QStringLiteral("exported.png"));
         // Pressed in the first moment the exact stage runs: after the run's
         // picture is shown and the exact render is asked for.
-        connect(&editor, &MainScreenViewController::previewReady, this, [&] {
-            QTimer::singleShot(0, &editor, [&] { QTimer::singleShot(0, &editor, [&] { editor.exportToPath(out, 0.9); }); });
-        }, Qt::SingleShotConnection);
+        connect(
+            &editor, &MainScreenViewController::previewReady, this,
+            [&] {
+                QTimer::singleShot(0, &editor,
+                                   [&] { QTimer::singleShot(0, &editor, [&] { editor.exportToPath(out, 0.9); }); });
+            },
+            Qt::SingleShotConnection);
         editor.sliderHDRAmountValueChanged(45.0f);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out) && waitIdle(editor, clock), 600000);
 
@@ -203,7 +213,8 @@ private slots:
         const QString deep = dir_.filePath(QStringLiteral("exported16.png"));
         editor.exportToPath(deep, 0.9, 16);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(deep) && waitIdle(editor, clock), 600000);
-        const Result<Raster> expected16 = renderEnhancedRaster(source, editor.session().settings(), QStringLiteral("photo.png"), 16);
+        const Result<Raster> expected16 =
+            renderEnhancedRaster(source, editor.session().settings(), QStringLiteral("photo.png"), 16);
         QVERIFY(expected16);
         cv::Mat written = cv::imread(QFile::encodeName(deep).toStdString(), cv::IMREAD_UNCHANGED);
         QCOMPARE(written.depth(), CV_16U);
@@ -220,7 +231,8 @@ private slots:
         FakeClock clock;
         EditingState state;
         UserDefaults defaults(dir_.filePath(QStringLiteral("TonavexScreen.cbor")));
-        MainScreenViewController editor(state, defaults, nullptr, MainScreenViewController::Variant::Application, &clock);
+        MainScreenViewController editor(state, defaults, nullptr, MainScreenViewController::Variant::Application,
+                                        &clock);
         editor.resize(1401, 901);  // odd sizes, so that centring would fall between pixels
         editor.show();
         editor.updateSelectedImageToBeFilteredWithPath(path);
@@ -271,7 +283,9 @@ private slots:
         ExactPreview exact;
         std::vector<Image> shown;
         connect(&exact, &ExactPreview::rendered, this, [&shown](const Image& picture) { shown.push_back(picture); });
-        const auto request = [&](const EnhanceSettings& s) { exact.request({photo, 1, QStringLiteral("p.png"), s, region, QSize(100, 60)}); };
+        const auto request = [&](const EnhanceSettings& s) {
+            exact.request({photo, 1, QStringLiteral("p.png"), s, region, QSize(100, 60)});
+        };
         request(settings);
         EnhanceSettings later = settings;
         later.exposureAmmount = 40.0f;

@@ -25,24 +25,24 @@
 #include <random>
 #include <set>
 
+#include "editor/export_formats.h"
 #include "editor/main_screen_view_controller.h"
 #include "editor/settings_panel.h"
 #include "imaging/image_file_service.h"
 #include "imaging/render_enhanced.h"
+#include "imaging/temporary_directory.h"
 #include "model/built_in_presets.h"
 #include "model/preset_archive.h"
-#include "widgets/gradient_slider.h"
-#include "widgets/preview_canvas.h"
-#include "widgets/dark_theme.h"
-#include "widgets/window_edges.h"
-#include "imaging/temporary_directory.h"
 #include "support/export_view.h"
 #include "support/fake_clock.h"
-#include "editor/export_formats.h"
 #include "support/heif_fixture.h"
 #include "support/image_files.h"
 #include "support/raw_fixture.h"
 #include "support/synthetic.h"
+#include "widgets/dark_theme.h"
+#include "widgets/gradient_slider.h"
+#include "widgets/preview_canvas.h"
+#include "widgets/window_edges.h"
 
 // The editor driven without a screen: each test opens a small photo and waits
 // for the editor to be idle with its first preview.
@@ -827,7 +827,8 @@ private slots:
                          qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(QLatin1String(p.key))));
             QVERIFY2(ed.controlsShowSettings(), qPrintable(QStringLiteral("seed %1").arg(seed)));
             settings.HdrAmount = ed.currentSigmaValue();
-            const Result<Image> exported = renderEnhanced(ed.inputOriginalImage(), settings, QStringLiteral("fresh.png"));
+            const Result<Image> exported =
+                renderEnhanced(ed.inputOriginalImage(), settings, QStringLiteral("fresh.png"));
             QVERIFY(exported);
             const cv::Mat shown = ed.shownPicture().pixels();
             const cv::Mat expected = fixtures::exportSeenAs(exported->pixels(), ed.previewRegion(), shown.size());

@@ -400,9 +400,14 @@ TEST_P(BadPhotos, AreRefusedWithTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Intake, BadPhotos,
     ::testing::Values(
-        BadPhoto{"dng_cut_short", "cut.dng", [] { const std::string dng = dngScene(); return dng.substr(0, dng.size() * 6 / 10); },
+        BadPhoto{"dng_cut_short", "cut.dng",
+                 [] {
+                     const std::string dng = dngScene();
+                     return dng.substr(0, dng.size() * 6 / 10);
+                 },
                  "is damaged (cut short)"},
-        BadPhoto{"dng_claiming_65535_squared", "huge.dng", [] { return claimingSize(dngScene(), 65535, 65535); }, "is too large"},
+        BadPhoto{"dng_claiming_65535_squared", "huge.dng", [] { return claimingSize(dngScene(), 65535, 65535); },
+                 "is too large"},
         // LibRaw 0.20 crashed on this one (found by fuzzing).
         BadPhoto{"dng_pattern_past_its_end", "pattern.dng", [] { return withPatternPastTheEnd(dngScene()); },
                  "is damaged (its colour filter pattern cannot be read)"},
@@ -412,22 +417,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadPhoto{"text_named_as_a_raw", "notes.cr2", [] { return std::string("hello, not a photo\n"); },
                  "is not a picture in a format that can be read"},
         BadPhoto{"empty_raw", "empty.dng", [] { return std::string(); }, "is empty"},
-        BadPhoto{"heic_damaged_hvcc", "broken.heic", [] { return damagedHvcC(fixtures::heifOf(chartRgb())); }, "cannot be decoded ("},
-        BadPhoto{"heic_unknown_item_type", "future.heic", [] { return replacedAll(fixtures::heifOf(chartRgb()), "hvc1", "hvcZ"); },
-                 "is damaged ("},
-        BadPhoto{"heic_cut_short", "cut.heic", [] { const std::string heic = fixtures::heifOf(chartRgb()); return heic.substr(0, heic.size() / 2); },
+        BadPhoto{"heic_damaged_hvcc", "broken.heic", [] { return damagedHvcC(fixtures::heifOf(chartRgb())); },
+                 "cannot be decoded ("},
+        BadPhoto{"heic_unknown_item_type", "future.heic",
+                 [] { return replacedAll(fixtures::heifOf(chartRgb()), "hvc1", "hvcZ"); }, "is damaged ("},
+        BadPhoto{"heic_cut_short", "cut.heic",
+                 [] {
+                     const std::string heic = fixtures::heifOf(chartRgb());
+                     return heic.substr(0, heic.size() / 2);
+                 },
                  "is damaged (cut short)"},
-        BadPhoto{"avif_coded_data_overwritten", "noise.avif", [] {
+        BadPhoto{"avif_coded_data_overwritten", "noise.avif",
+                 [] {
                      fixtures::HeifOptions avif;
                      avif.avif = true;
                      std::string bytes = fixtures::heifOf(fixtures::noise(48, 64, CV_8UC3), avif);
                      for (size_t i = bytes.size() - 200; i < bytes.size(); ++i) bytes[i] = char(0x5A);
                      return bytes;
-                 }, "is damaged ("},
-        BadPhoto{"heic_claiming_60000_squared", "huge.heic", [] { return claimingHeifSize(fixtures::heifOf(chartRgb()), 60000, 60000); },
+                 },
+                 "is damaged ("},
+        BadPhoto{"heic_claiming_60000_squared", "huge.heic",
+                 [] { return claimingHeifSize(fixtures::heifOf(chartRgb()), 60000, 60000); },
                  "is too large (60000 × 60000 pixels)"},
-        BadPhoto{"png_16_bit_claiming_65535_squared", "bomb16.png", [] { return fixtures::pngClaiming65535Squared(CV_16UC3); },
-                 "is too large"}),
+        BadPhoto{"png_16_bit_claiming_65535_squared", "bomb16.png",
+                 [] { return fixtures::pngClaiming65535Squared(CV_16UC3); }, "is too large"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

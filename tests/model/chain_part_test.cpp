@@ -40,9 +40,10 @@ std::vector<Look> looks() {
 // the whole photo's render there, byte for byte: on texture, on a gradient's
 // edge and against each side of the photo.
 TEST(ChainPart, IsTheWholePhotosRenderThere) {
-    const std::pair<const char*, Image> photos[] = {{"texture", rgbaOf(fixtures::texturedScene(400, 600))},
-                                                    {"gradient", rgbaOf(fixtures::gradientWithShadow(400, 600))},
-                                                    {"16-bit gradient", deepOf(fixtures::gradientWithShadow(400, 600))}};
+    const std::pair<const char*, Image> photos[] = {
+        {"texture", rgbaOf(fixtures::texturedScene(400, 600))},
+        {"gradient", rgbaOf(fixtures::gradientWithShadow(400, 600))},
+        {"16-bit gradient", deepOf(fixtures::gradientWithShadow(400, 600))}};
     const QRect regions[] = {QRect(137, 91, 211, 157), QRect(431, 285, 169, 115), QRect(0, 0, 150, 100), QRect(0, 0, 600, 400)};
     for (const Look& look : looks()) {
         for (const auto& [photo, image] : photos) {

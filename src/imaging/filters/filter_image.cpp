@@ -33,7 +33,7 @@ public:
     }
 
     // From rows to a picture of `type`: no picture of floats unless a step needs one.
-    cv::Mat encoded(int type, const RowEncoder& encode, const std::stop_token& stop) const {
+    cv::Mat encoded(int type, const RowEncoder& encode, const std::stop_token& stop = {}) const {
         const RowSource source = rows(stop);
         cv::Mat out(size, type);
         LinearLight::forRowBlocks(size.height, [&](int first, int last) {
@@ -140,7 +140,8 @@ public:
           background_(std::move(background)) {}
 
     RowSource rows(const std::stop_token& stop) const override {
-        return [top = onCanvas(*top_, stop), background = onCanvas(*background_, stop), width = size.width](int y, float* row) {
+        return [top = onCanvas(*top_, stop), background = onCanvas(*background_, stop), width = size.width](
+                   int y, float* row) {
             thread_local std::vector<float> over;
             over.resize(size_t(width) * 4);
             top(y, over.data());
@@ -219,20 +220,23 @@ cv::Mat FilterImage::render8() const {
     if (const cv::Mat* bytes = node_->sourceBytes()) return *bytes;
     return node_->encoded(CV_8UC4, [width = node_->size.width](const float* linear, uchar* out, int) {
         LinearLight::encodeRow(linear, out, width);
-    }, {});
+    });
 }
 
 cv::Mat FilterImage::renderDithered(cv::Point origin, const std::stop_token& stop) const {
     if (!node_) return {};
     if (const cv::Mat* bytes = node_->sourceBytes()) return *bytes;
-    return node_->encoded(CV_8UC4, [width = node_->size.width, origin](const float* linear, uchar* out, int y) {
-        LinearLight::encodeRowDithered(linear, out, width, origin.x, origin.y + y);
-    }, stop);
+    return node_->encoded(
+        CV_8UC4,
+        [width = node_->size.width, origin](const float* linear, uchar* out, int y) {
+            LinearLight::encodeRowDithered(linear, out, width, origin.x, origin.y + y);
+        },
+        stop);
 }
 
 cv::Mat FilterImage::render16() const {
     if (!node_) return {};
     return node_->encoded(CV_16UC4, [width = node_->size.width](const float* linear, uchar* out, int) {
         LinearLight::encodeRow16(linear, reinterpret_cast<uint16_t*>(out), width);
-    }, {});
+    });
 }
