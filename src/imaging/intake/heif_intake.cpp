@@ -82,19 +82,23 @@ Result<Opened> open(const QByteArray& bytes) {
     return Opened{std::move(context), Handle(primary)};
 }
 
-// The AV1 decoder libheif prefers prints its complaints about a damaged
-// file on the terminal; the other one keeps them to its error.
-bool isAvif(const QByteArray& bytes) {
-    const QByteArray brands = bytes.left(qsizetype(std::min<qsizetype>(bytes.size(), 64)));
-    return brands.contains("avif") || brands.contains("avis");
-}
-
 // Strict: a damaged picture is no picture rather than one with a grey part.
-Options decodingOptions(bool avif) {
+Options decodingOptions(const char* decoder) {
     Options options(heif_decoding_options_alloc());
     options->strict_decoding = 1;
-    if (avif) options->decoder_id = "aom";
+    options->decoder_id = decoder;
     return options;
+}
+
+// The AV1 decoder libheif prefers prints its complaints about a damaged
+// file on the terminal, and leaks on some; the other one keeps them to its
+// error. libheif 1.15 cannot tell an image's codec, and the file's brands
+// may not say it: that decoder is asked for by name, and an image it cannot
+// take (HEVC) goes to the default one.
+heif_error decodeImage(const heif_image_handle* handle, heif_image** decoded, heif_chroma chroma) {
+    const heif_error error = heif_decode_image(handle, decoded, heif_colorspace_RGB, chroma, decodingOptions("aom").get());
+    if (error.code != heif_error_Unsupported_feature || error.subcode != heif_suberror_Unsupported_codec) return error;
+    return heif_decode_image(handle, decoded, heif_colorspace_RGB, chroma, decodingOptions(nullptr).get());
 }
 
 // Straight 16-bit RGBA from a deep picture, premultiplied 8-bit RGBA otherwise.
@@ -113,7 +117,7 @@ cv::Mat rgbaOf(const heif_image* picture, bool deep, bool alpha, int bits) {
     return rgba;
 }
 
-Result<cv::Mat> decode(const heif_image_handle* handle, bool avif) {
+Result<cv::Mat> decode(const heif_image_handle* handle) {
     const int bits = heif_image_handle_get_luma_bits_per_pixel(handle);
     const bool deep = bits > 8, alpha = heif_image_handle_has_alpha_channel(handle);
     const cv::Size declared(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
@@ -123,7 +127,7 @@ Result<cv::Mat> decode(const heif_image_handle* handle, bool avif) {
     const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                     : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* decoded = nullptr;
-    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB, chroma, decodingOptions(avif).get());
+    const heif_error error = decodeImage(handle, &decoded, chroma);
     if (error.code != heif_error_Ok) return failureOf(error);
     const Picture picture(decoded);
     cv::Mat rgba = rgbaOf(picture.get(), deep, alpha, bits);
@@ -147,7 +151,7 @@ Result<Image> read(const QByteArray& bytes) {
     if (!opened) return Failure{opened.reason()};
     const Result<std::optional<ColourProfile>> profile = HeifColour::profileOf(opened->primary.get());
     if (!profile) return Failure{profile.reason()};
-    Result<cv::Mat> rgba = decode(opened->primary.get(), isAvif(bytes));
+    Result<cv::Mat> rgba = decode(opened->primary.get());
     if (!rgba) return Failure{rgba.reason()};
     cv::Mat pixels = *std::move(rgba);
     if (*profile) (*profile)->convertToSrgb(pixels);
