@@ -51,12 +51,8 @@ int main(int argc, char** argv) {
     }
     const QString photo = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
-    EditingState state;
-    UserDefaults defaults(dir.filePath("Tonavex.cbor"));
-    MainScreenViewController editor(state, defaults);
-    editor.resize(1540, 1000);
-    editor.show();
-    settle(200);
+    BenchEditor bench(dir.filePath("Tonavex.cbor"));
+    MainScreenViewController& editor = bench.editor;
 
     std::vector<double> load, open;
     for (int i = 0; i < 3; ++i) {

@@ -31,6 +31,19 @@ inline void settle(int ms) {
     loop.exec();
 }
 
+// The editor the benchmarks drive: on screen at 1540 x 1000, its settings in
+// `settingsFile`, the moment after showing it past.
+struct BenchEditor {
+    explicit BenchEditor(const QString& settingsFile) : defaults(settingsFile), editor(state, defaults) {
+        editor.resize(1540, 1000);
+        editor.show();
+        settle(200);
+    }
+    EditingState state;
+    UserDefaults defaults;
+    MainScreenViewController editor;
+};
+
 // Runs `trigger` and waits for the next composed preview.
 inline double untilPreview(MainScreenViewController& editor, const std::function<void()>& trigger) {
     QEventLoop loop;

@@ -63,12 +63,8 @@ int main(int argc, char** argv) {
     }
     const QString photo = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
-    EditingState state;
-    UserDefaults defaults(dir.filePath("Tonavex.cbor"));
-    MainScreenViewController editor(state, defaults);
-    editor.resize(1540, 1000);
-    editor.show();
-    settle(200);
+    BenchEditor bench(dir.filePath("Tonavex.cbor"));
+    MainScreenViewController& editor = bench.editor;
 
     const char* kMeasures[] = {"open",        "HDR amount at fit", "Bright Day (contrast enhancement) at fit",
                                "zoom to 1:1", "HDR amount at 1:1", "adjustment at 1:1",

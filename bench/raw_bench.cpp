@@ -73,12 +73,8 @@ int main(int argc, char** argv) {
     cv::cvtColor(ImageFileService::load(raw).pixels(), rgb, cv::COLOR_RGBA2BGR);
     cv::imwrite(developed.toStdString(), rgb, {cv::IMWRITE_PNG_COMPRESSION, 1});
 
-    EditingState state;
-    UserDefaults defaults(dir.filePath("Tonavex.cbor"));
-    MainScreenViewController editor(state, defaults);
-    editor.resize(1540, 1000);
-    editor.show();
-    settle(200);
+    BenchEditor bench(dir.filePath("Tonavex.cbor"));
+    MainScreenViewController& editor = bench.editor;
     std::vector<double> alone, intake, open, exportRaw, exportEight;
     for (int i = 0; i < 3; ++i) {
         alone.push_back(millis([&] { developAlone(bytes); }));

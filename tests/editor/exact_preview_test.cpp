@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <map>
@@ -40,16 +39,30 @@ class ExactPreviewTest : public QObject {
         return all;
     }
 
+    // Until nothing is left to render, every quiet moment ended at once by the
+    // fake clock (the bound only guards against a hang). What the last action
+    // posted (a mode change posts its crop) is taken first.
     static bool waitIdle(MainScreenViewController& editor, FakeClock& clock) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 600000) {  // only a guard against a hang
-            QTest::qWait(10);
+        QCoreApplication::processEvents();
+        return QTest::qWaitFor([&] {
             if (clock.isArmed()) clock.fire();
-            if (editor.isIdleWithPreview()) return true;
-        }
-        return false;
+            return editor.isIdleWithPreview();
+        }, 600000);
     }
+
+    // An editor on screen at `window` that opens `photo`, its settings in a file named `settings`.
+    struct Opened {
+        Opened(const QString& settings, QSize window, const QString& photo)
+            : defaults(settings), editor(state, defaults, nullptr, MainScreenViewController::Variant::Application, &clock) {
+            editor.resize(window);
+            editor.show();
+            editor.updateSelectedImageToBeFilteredWithPath(photo);
+        }
+        FakeClock clock;
+        EditingState state;
+        UserDefaults defaults;
+        MainScreenViewController editor;
+    };
 
     // Drags the picture a point at a time (a move past the photo's edge is
     // refused whole) until the part shown reaches the photo's corner in the
@@ -119,14 +132,9 @@ private slots:
         const Image source = ImageFileService::load(path);
         QVERIFY(!source.isNull());
 
-        FakeClock clock;
-        EditingState state;
-        UserDefaults defaults(dir_.filePath(QStringLiteral("Tonavex%1.cbor").arg(photo)));
-        MainScreenViewController editor(state, defaults, nullptr, MainScreenViewController::Variant::Application,
-                                        &clock);
-        editor.resize(1400, 900);
-        editor.show();
-        editor.updateSelectedImageToBeFilteredWithPath(path);
+        Opened opened(dir_.filePath(QStringLiteral("Tonavex%1.cbor").arg(photo)), QSize(1400, 900), path);
+        MainScreenViewController& editor = opened.editor;
+        FakeClock& clock = opened.clock;
         QVERIFY(waitIdle(editor, clock));
         const QRect whole(QPoint(0, 0), source.pixelSize());
 
@@ -178,14 +186,9 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("export-source.png"));
         QVERIFY(cv::imwrite(QFile::encodeName(path).toStdString(), fixtures::texturedScene(800, 1200)));
         const Image source = ImageFileService::load(path);
-        FakeClock clock;
-        EditingState state;
-        UserDefaults defaults(dir_.filePath(QStringLiteral("TonavexExport.cbor")));
-        MainScreenViewController editor(state, defaults, nullptr, MainScreenViewController::Variant::Application,
-                                        &clock);
-        editor.resize(1400, 900);
-        editor.show();
-        editor.updateSelectedImageToBeFilteredWithPath(path);
+        Opened opened(dir_.filePath(QStringLiteral("TonavexExport.cbor")), QSize(1400, 900), path);
+        MainScreenViewController& editor = opened.editor;
+        FakeClock& clock = opened.clock;
         QVERIFY(waitIdle(editor, clock));
 
         const QString out = dir_.filePath(QStringLiteral("exported.png"));
@@ -228,14 +231,10 @@ private slots:
     void theScreenShowsThePicturesPixels() {
         const QString path = dir_.filePath(QStringLiteral("screen.png"));
         QVERIFY(cv::imwrite(QFile::encodeName(path).toStdString(), fixtures::texturedScene(800, 1200)));
-        FakeClock clock;
-        EditingState state;
-        UserDefaults defaults(dir_.filePath(QStringLiteral("TonavexScreen.cbor")));
-        MainScreenViewController editor(state, defaults, nullptr, MainScreenViewController::Variant::Application,
-                                        &clock);
-        editor.resize(1401, 901);  // odd sizes, so that centring would fall between pixels
-        editor.show();
-        editor.updateSelectedImageToBeFilteredWithPath(path);
+        // Odd sizes, so that centring would fall between pixels.
+        Opened opened(dir_.filePath(QStringLiteral("TonavexScreen.cbor")), QSize(1401, 901), path);
+        MainScreenViewController& editor = opened.editor;
+        FakeClock& clock = opened.clock;
         QVERIFY(waitIdle(editor, clock));
         for (const int style : {0, 2}) {
             editor.btnSingleSplitDualModeTapped(style);
