@@ -369,6 +369,13 @@ std::string withPatternPastTheEnd(const std::string& tiff) {
     });
 }
 
+// The pattern's repeat made 65535 x 65535, past what its count can say.
+std::string withHugePatternRepeat(const std::string& tiff) {
+    return editedEntries(tiff, [](std::string& bytes, size_t entry, uint32_t tag) {
+        if (tag == 33421) bytes.replace(entry + 8, 4, 4, char(0xff));
+    });
+}
+
 std::string dngScene() { return fixtures::dngOf(fixtures::patchScene(linearChart(), 32)); }
 
 struct BadPhoto {
@@ -410,6 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "is too large"},
         // LibRaw 0.20 crashed on this one (found by fuzzing).
         BadPhoto{"dng_pattern_past_its_end", "pattern.dng", [] { return withPatternPastTheEnd(dngScene()); },
+                 "is damaged (its colour filter pattern cannot be read)"},
+        BadPhoto{"dng_pattern_repeat_65535_squared", "repeat.dng", [] { return withHugePatternRepeat(dngScene()); },
                  "is damaged (its colour filter pattern cannot be read)"},
         BadPhoto{"raw_of_no_known_camera", "mystery.raf",
                  [] { return std::string("FUJIFILMCCD-RAW 0201FF129502X-FIXTURE9") + std::string(424, '\0'); },
