@@ -32,7 +32,8 @@ bool patternReadable(TIFF* tiff) {
     if (!TIFFGetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, &repeat) || !repeat) return true;
     uint16_t count = 0;
     const uint8_t* pattern = nullptr;
-    return TIFFGetField(tiff, TIFFTAG_CFAPATTERN, &count, &pattern) && pattern && count == uint32_t(repeat[0]) * repeat[1];
+    return TIFFGetField(tiff, TIFFTAG_CFAPATTERN, &count, &pattern) && pattern &&
+           count == uint32_t(repeat[0]) * repeat[1];
 }
 
 std::optional<Failure> directoryProblem(TIFF* tiff, qint64 size, PixelLimit& limit) {
