@@ -43,7 +43,7 @@ done
 # or its is inside LibRaw is LibRaw's own. Its input is kept and listed, the
 # target fuzzes on for the time left, and the run does not fail for it.
 # A jump to address zero leaves no stack; LibRaw's parser did that on a DNG
-# whose colour filter pattern lay past its end (now refused before the call,
+# whose colour filter pattern lay past its end, or was 36 long with no repeat (now refused before the call,
 # replayed from fuzz/crashes/fuzz_raw_intake), and the raw intake's own code
 # calls through no pointer that could be null.
 inside_libraw() {

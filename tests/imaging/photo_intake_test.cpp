@@ -376,6 +376,14 @@ std::string withHugePatternRepeat(const std::string& tiff) {
     });
 }
 
+// The pattern's repeat taken away (its tag made an unknown one), and the pattern made 36 long, read from inside the file.
+std::string withUnrepeatedPattern(const std::string& tiff) {
+    return editedEntries(tiff, [](std::string& bytes, size_t entry, uint32_t tag) {
+        if (tag == 33421) bytes[entry] = char(0x8c);
+        if (tag == 33422) bytes.replace(entry + 4, 8, std::string("\x24\0\0\0\x08\0\0\0", 8));
+    });
+}
+
 std::string dngScene() { return fixtures::dngOf(fixtures::patchScene(linearChart(), 32)); }
 
 struct BadPhoto {
@@ -417,6 +425,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "is too large"},
         // LibRaw 0.20 crashed on this one (found by fuzzing).
         BadPhoto{"dng_pattern_past_its_end", "pattern.dng", [] { return withPatternPastTheEnd(dngScene()); },
+                 "is damaged (its colour filter pattern cannot be read)"},
+        BadPhoto{"dng_36_long_pattern_without_repeat", "xtrans.dng", [] { return withUnrepeatedPattern(dngScene()); },
                  "is damaged (its colour filter pattern cannot be read)"},
         BadPhoto{"dng_pattern_repeat_65535_squared", "repeat.dng", [] { return withHugePatternRepeat(dngScene()); },
                  "is damaged (its colour filter pattern cannot be read)"},

@@ -1,5 +1,6 @@
 #include "imaging/intake/raw_layout.h"
 
+#include <QtEndian>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -24,25 +25,40 @@ bool dataInside(TIFF* tiff, qint64 size) {
     return true;
 }
 
-// A colour filter pattern as long as its repeat says, and readable: LibRaw
-// reads it from wherever its entry points, and one whose value lay past the
-// file's end took the process down with it.
-bool patternReadable(TIFF* tiff) {
-    const uint16_t* repeat = nullptr;
-    if (!TIFFGetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, &repeat) || !repeat) return true;
-    uint16_t count = 0;
-    const uint8_t* pattern = nullptr;
-    return TIFFGetField(tiff, TIFFTAG_CFAPATTERN, &count, &pattern) && pattern &&
-           count == uint32_t(repeat[0]) * repeat[1];
+// Whether the directory at `offset` has an entry for `tag` among its own
+// bytes: libtiff drops an entry whose value it cannot read, LibRaw does not.
+bool hasEntry(const QByteArray& bytes, uint64_t offset, uint16_t tag) {
+    const auto shortAt = [&](uint64_t at) -> std::optional<uint16_t> {
+        if (at > uint64_t(bytes.size()) - 2) return std::nullopt;
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + at;
+        return bytes[0] == 'I' ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
+    };
+    const std::optional<uint16_t> entries = shortAt(offset);
+    for (uint32_t i = 0; entries && i < *entries; ++i)
+        if (shortAt(offset + 2 + 12 * uint64_t(i)) == tag) return true;
+    return false;
 }
 
-std::optional<Failure> directoryProblem(TIFF* tiff, qint64 size, PixelLimit& limit) {
+// A colour filter pattern with its repeat, as long as the repeat says, and
+// readable. LibRaw reads the pattern from wherever its entry points and
+// guesses the repeat from its length; one whose value lay past the file's
+// end, or 36 long with no repeat, took the process down with it.
+bool patternReadable(TIFF* tiff, const QByteArray& bytes) {
+    if (!hasEntry(bytes, TIFFCurrentDirOffset(tiff), TIFFTAG_CFAPATTERN)) return true;
+    const uint16_t* repeat = nullptr;
+    uint16_t count = 0;
+    const uint8_t* pattern = nullptr;
+    return TIFFGetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, &repeat) && repeat &&
+           TIFFGetField(tiff, TIFFTAG_CFAPATTERN, &count, &pattern) && pattern && count == uint32_t(repeat[0]) * repeat[1];
+}
+
+std::optional<Failure> directoryProblem(TIFF* tiff, const QByteArray& bytes, PixelLimit& limit) {
     uint32_t width = 0, height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     if (!limit.admits(width, height, 12)) return *limit.refusal();
-    if (!dataInside(tiff, size)) return kCutShort;
-    if (!patternReadable(tiff)) return Failure{QStringLiteral("is damaged (its colour filter pattern cannot be read)")};
+    if (!dataInside(tiff, bytes.size())) return kCutShort;
+    if (!patternReadable(tiff, bytes)) return Failure{QStringLiteral("is damaged (its colour filter pattern cannot be read)")};
     return std::nullopt;
 }
 
@@ -101,7 +117,7 @@ std::optional<Failure> problem(const QByteArray& bytes) {
     const TiffFile tiff = openTiffInMemory(bytes);
     if (!tiff) return warnings.problems().isEmpty() ? kCutShort : Failure{QStringLiteral("is damaged (%1)").arg(warnings.problems().front())};
     PixelLimit limit(ImageFileService::kAllocationLimitBytes);
-    return firstAnswer<Failure>(tiff.get(), [&](TIFF* directory) { return directoryProblem(directory, bytes.size(), limit); });
+    return firstAnswer<Failure>(tiff.get(), [&](TIFF* directory) { return directoryProblem(directory, bytes, limit); });
 }
 
 }  // namespace RawLayout
