@@ -376,7 +376,8 @@ std::string withHugePatternRepeat(const std::string& tiff) {
     });
 }
 
-// The pattern's repeat taken away (its tag made an unknown one), and the pattern made 36 long, read from inside the file.
+// The pattern's repeat taken away (its tag made an unknown one), and the pattern made 36 long, read from inside the
+// file.
 std::string withUnrepeatedPattern(const std::string& tiff) {
     return editedEntries(tiff, [](std::string& bytes, size_t entry, uint32_t tag) {
         if (tag == 33421) bytes[entry] = char(0x8c);

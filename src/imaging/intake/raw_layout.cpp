@@ -49,7 +49,8 @@ bool patternReadable(TIFF* tiff, const QByteArray& bytes) {
     uint16_t count = 0;
     const uint8_t* pattern = nullptr;
     return TIFFGetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, &repeat) && repeat &&
-           TIFFGetField(tiff, TIFFTAG_CFAPATTERN, &count, &pattern) && pattern && count == uint32_t(repeat[0]) * repeat[1];
+           TIFFGetField(tiff, TIFFTAG_CFAPATTERN, &count, &pattern) && pattern &&
+           count == uint32_t(repeat[0]) * repeat[1];
 }
 
 std::optional<Failure> directoryProblem(TIFF* tiff, const QByteArray& bytes, PixelLimit& limit) {
@@ -58,7 +59,8 @@ std::optional<Failure> directoryProblem(TIFF* tiff, const QByteArray& bytes, Pix
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     if (!limit.admits(width, height, 12)) return *limit.refusal();
     if (!dataInside(tiff, bytes.size())) return kCutShort;
-    if (!patternReadable(tiff, bytes)) return Failure{QStringLiteral("is damaged (its colour filter pattern cannot be read)")};
+    if (!patternReadable(tiff, bytes))
+        return Failure{QStringLiteral("is damaged (its colour filter pattern cannot be read)")};
     return std::nullopt;
 }
 
