@@ -35,6 +35,10 @@ bool readWithExiv2(const QByteArray& bytes, ImageProperties& properties) {
     }
 }
 
+// What a damaged file claims may lie beyond any integer; a value outside what
+// a camera records says nothing (NaN included).
+bool within(float value, float least, float most) { return value >= least && value <= most; }
+
 QString rational(double value, int denominator) { return QStringLiteral("%1/%2").arg(qRound64(value * denominator)).arg(denominator); }
 
 void insertText(QVariantMap& group, const QString& key, const char* text) {
@@ -49,15 +53,14 @@ void readFromLibRaw(const libraw_data_t& raw, ImageProperties& properties) {
     insertText(main, QStringLiteral("Model"), raw.idata.model);
     insertText(main, QStringLiteral("Artist"), raw.other.artist);
     insertText(main, QStringLiteral("ImageDescription"), raw.other.desc);
-    if (raw.other.shutter > 0)
+    if (within(raw.other.shutter, 1e-6f, 1e6f))
         exif.insert(QStringLiteral("ExposureTime"), raw.other.shutter < 1 ? QStringLiteral("1/%1").arg(qRound(1 / raw.other.shutter))
                                                                           : rational(raw.other.shutter, 10));
-    if (raw.other.aperture > 0) exif.insert(QStringLiteral("FNumber"), rational(raw.other.aperture, 10));
-    if (raw.other.focal_len > 0) exif.insert(QStringLiteral("FocalLength"), rational(raw.other.focal_len, 10));
-    if (raw.other.iso_speed > 0) exif.insert(QStringLiteral("ISOSpeedRatings"), QString::number(qRound(raw.other.iso_speed)));
-    if (raw.other.timestamp > 0)
-        exif.insert(QStringLiteral("DateTimeOriginal"),
-                    QDateTime::fromSecsSinceEpoch(raw.other.timestamp).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
+    if (within(raw.other.aperture, 0.1f, 1e4f)) exif.insert(QStringLiteral("FNumber"), rational(raw.other.aperture, 10));
+    if (within(raw.other.focal_len, 0.1f, 1e5f)) exif.insert(QStringLiteral("FocalLength"), rational(raw.other.focal_len, 10));
+    if (within(raw.other.iso_speed, 1, 1e7f)) exif.insert(QStringLiteral("ISOSpeedRatings"), QString::number(qRound(raw.other.iso_speed)));
+    if (const QDateTime taken = QDateTime::fromSecsSinceEpoch(raw.other.timestamp); raw.other.timestamp > 0 && taken.isValid())
+        exif.insert(QStringLiteral("DateTimeOriginal"), taken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
     insertText(exif, QStringLiteral("LensModel"), raw.lens.Lens);
     if (!main.isEmpty()) properties.insert(kTIFFDictionary, main);
     if (!exif.isEmpty()) properties.insert(kExifDictionary, exif);
