@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LibRawReading{"none_recorded", 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
                     LibRawReading{"tiny", 1e-12f, 1e-12f, 1e-12f, 1e-12f, nullptr, nullptr, nullptr, nullptr},
                     LibRawReading{"huge", 1e30f, 1e30f, 1e30f, 1e30f, nullptr, nullptr, nullptr, nullptr},
-                    LibRawReading{"infinite", kInfinity, kInfinity, kInfinity, kInfinity, nullptr, nullptr, nullptr, nullptr},
+                    LibRawReading{"infinite", kInfinity, kInfinity, kInfinity, kInfinity, nullptr, nullptr, nullptr,
+                                  nullptr},
                     LibRawReading{"not_a_number", kNaN, kNaN, kNaN, kNaN, nullptr, nullptr, nullptr, nullptr}),
     [](const testing::TestParamInfo<LibRawReading>& info) { return std::string(info.param.name); });
 

@@ -56,10 +56,14 @@ void readFromLibRaw(const libraw_data_t& raw, ImageProperties& properties) {
     if (within(raw.other.shutter, 1e-6f, 1e6f))
         exif.insert(QStringLiteral("ExposureTime"), raw.other.shutter < 1 ? QStringLiteral("1/%1").arg(qRound(1 / raw.other.shutter))
                                                                           : rational(raw.other.shutter, 10));
-    if (within(raw.other.aperture, 0.1f, 1e4f)) exif.insert(QStringLiteral("FNumber"), rational(raw.other.aperture, 10));
-    if (within(raw.other.focal_len, 0.1f, 1e5f)) exif.insert(QStringLiteral("FocalLength"), rational(raw.other.focal_len, 10));
-    if (within(raw.other.iso_speed, 1, 1e7f)) exif.insert(QStringLiteral("ISOSpeedRatings"), QString::number(qRound(raw.other.iso_speed)));
-    if (const QDateTime taken = QDateTime::fromSecsSinceEpoch(raw.other.timestamp); raw.other.timestamp > 0 && taken.isValid())
+    if (within(raw.other.aperture, 0.1f, 1e4f))
+        exif.insert(QStringLiteral("FNumber"), rational(raw.other.aperture, 10));
+    if (within(raw.other.focal_len, 0.1f, 1e5f))
+        exif.insert(QStringLiteral("FocalLength"), rational(raw.other.focal_len, 10));
+    if (within(raw.other.iso_speed, 1, 1e7f))
+        exif.insert(QStringLiteral("ISOSpeedRatings"), QString::number(qRound(raw.other.iso_speed)));
+    if (const QDateTime taken = QDateTime::fromSecsSinceEpoch(raw.other.timestamp);
+        raw.other.timestamp > 0 && taken.isValid())
         exif.insert(QStringLiteral("DateTimeOriginal"), taken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
     insertText(exif, QStringLiteral("LensModel"), raw.lens.Lens);
     if (!main.isEmpty()) properties.insert(kTIFFDictionary, main);
