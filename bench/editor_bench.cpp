@@ -8,15 +8,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
-#include <cstdio>
-#include <functional>
 #include <vector>
 
 #include "editor/main_screen_view_controller.h"
@@ -50,8 +49,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString photo = QString::fromLocal8Bit(argv[1]);
-    QTemporaryDir dir;
-    BenchEditor bench(dir.filePath("Tonavex.cbor"));
+    BenchEditor bench;
     MainScreenViewController& editor = bench.editor;
 
     std::vector<double> load, open;
@@ -93,13 +91,13 @@ int main(int argc, char** argv) {
     settle(300);
     std::vector<double> exportMs, cliMs;
     for (int i = 0; i < 2; ++i) {
-        const QString out = dir.filePath(QStringLiteral("export%1.jpg").arg(i));
+        const QString out = bench.dir.filePath(QStringLiteral("export%1.jpg").arg(i));
         exportMs.push_back(exportOnce(editor, out));
         settle(300);
         untilPreview(editor, [&] { editor.applyCustomEnhanceFilter(); });  // a run clears the last export
-        const std::string command = std::string("XDG_CONFIG_HOME='") + dir.path().toStdString() + "' '" + TONAVEX_CLI +
-                                    "' enhance '" + photo.toStdString() + "' -o '" + dir.filePath("cli.jpg").toStdString() +
-                                    "' >/dev/null";
+        const std::string command = std::string("XDG_CONFIG_HOME='") + bench.dir.path().toStdString() + "' '" +
+                                    TONAVEX_CLI + "' enhance '" + photo.toStdString() + "' -o '" +
+                                    bench.dir.filePath("cli.jpg").toStdString() + "' >/dev/null";
         cliMs.push_back(millis([&] { std::system(command.c_str()); }));
     }
     // Dragging a slider at real pixels with a preview area of about 1.5 MP: live pictures shown per second

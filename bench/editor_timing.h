@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -32,13 +33,15 @@ inline void settle(int ms) {
 }
 
 // The editor the benchmarks drive: on screen at 1540 x 1000, its settings in
-// `settingsFile`, the moment after showing it past.
+// a folder of its own that the benchmark may write to, the moment after
+// showing it past.
 struct BenchEditor {
-    explicit BenchEditor(const QString& settingsFile) : defaults(settingsFile), editor(state, defaults) {
+    BenchEditor() : defaults(dir.filePath(QStringLiteral("Tonavex.cbor"))), editor(state, defaults) {
         editor.resize(1540, 1000);
         editor.show();
         settle(200);
     }
+    QTemporaryDir dir;
     EditingState state;
     UserDefaults defaults;
     MainScreenViewController editor;

@@ -6,7 +6,6 @@
 //   QT_QPA_PLATFORM=offscreen exact_preview_bench PHOTO
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -62,8 +61,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString photo = QString::fromLocal8Bit(argv[1]);
-    QTemporaryDir dir;
-    BenchEditor bench(dir.filePath("Tonavex.cbor"));
+    BenchEditor bench;
     MainScreenViewController& editor = bench.editor;
 
     const char* kMeasures[] = {"open",        "HDR amount at fit", "Bright Day (contrast enhancement) at fit",
@@ -94,7 +92,7 @@ int main(int argc, char** argv) {
             untilSettled(editor, [&] { editor.zoomToFit(); });
             viewPeak[on].push_back(peakMb());
             resetPeak();
-            const double exported = exportOnce(editor, dir.filePath(QStringLiteral("export.jpg")));
+            const double exported = exportOnce(editor, bench.dir.filePath(QStringLiteral("export.jpg")));
             note(kMeasures[6], {exported, exported});
             while (!editor.isIdleWithPreview()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             exportPeak[on].push_back(peakMb());
