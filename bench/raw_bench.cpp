@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -66,25 +65,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString raw = QString::fromLocal8Bit(argv[1]);
-    QTemporaryDir dir;
+    BenchEditor bench;
+    MainScreenViewController& editor = bench.editor;
     const std::string bytes = readBytes(argv[1]);
-    const QString developed = dir.filePath("developed.png");
+    const QString developed = bench.dir.filePath("developed.png");
     cv::Mat rgb;
     cv::cvtColor(ImageFileService::load(raw).pixels(), rgb, cv::COLOR_RGBA2BGR);
     cv::imwrite(developed.toStdString(), rgb, {cv::IMWRITE_PNG_COMPRESSION, 1});
 
-    BenchEditor bench(dir.filePath("Tonavex.cbor"));
-    MainScreenViewController& editor = bench.editor;
     std::vector<double> alone, intake, open, exportRaw, exportEight;
     for (int i = 0; i < 3; ++i) {
         alone.push_back(millis([&] { developAlone(bytes); }));
         intake.push_back(millis([&] { ImageFileService::load(raw); }));
         open.push_back(untilPreview(editor, [&] { editor.processNewAddedImageFromPath(raw); }));
         settle(300);
-        exportRaw.push_back(exportOnce(editor, dir.filePath(QStringLiteral("raw%1.jpg").arg(i))));
+        exportRaw.push_back(exportOnce(editor, bench.dir.filePath(QStringLiteral("raw%1.jpg").arg(i))));
         untilPreview(editor, [&] { editor.processNewAddedImageFromPath(developed); });
         settle(300);
-        exportEight.push_back(exportOnce(editor, dir.filePath(QStringLiteral("eight%1.jpg").arg(i))));
+        exportEight.push_back(exportOnce(editor, bench.dir.filePath(QStringLiteral("eight%1.jpg").arg(i))));
         settle(300);
     }
     rusage usage{};
